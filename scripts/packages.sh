@@ -1,0 +1,25 @@
+# Sourced by the other scripts: installs the Debian packages that a preset needs.
+
+packages_for() {
+  echo g++ cmake ninja-build libgtest-dev libcli11-dev libde265-dev
+  case "$1" in
+    format) echo clang-format git ;;
+    release) echo libbenchmark-dev qemu-user ;;
+    linux32) echo g++-multilib qemu-user ;;
+    win32) echo g++-mingw-w64-i686-posix ;;
+    win64) echo g++-mingw-w64-x86-64-posix wine wine64 ;;
+  esac
+}
+
+# install_packages PRESET...
+install_packages() {
+  local preset package missing=() as_root=()
+  for package in $(for preset in "$@"; do packages_for "$preset"; done | tr ' ' '\n' | sort -u); do
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  echo "Installing missing packages: ${missing[*]}" >&2
+  ((EUID == 0)) || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq >&2
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}

@@ -1,0 +1,84 @@
+#include "tests/kernels/harness.h"
+
+#include <algorithm>
+
+namespace H265Enc::Test {
+namespace {
+
+constexpr size_t kLineSize = 64;
+
+struct VectorSet {
+  KernelSet set;
+  const char* name;
+  bool runnable;
+};
+
+std::vector<VectorSet> VectorSets() {
+  const bool sse4 = __builtin_cpu_supports("sse4.2");
+  return {{KernelSet::kSsse3, "ssse3", __builtin_cpu_supports("ssse3") != 0},
+          {KernelSet::kSse4, "sse4", sse4},
+          {KernelSet::kMovbe, "movbe", sse4},
+          {KernelSet::kAvx2, "avx2", __builtin_cpu_supports("avx2") != 0}};
+}
+
+}  // namespace
+
+void* Trial::Allocate(size_t size, size_t alignment) {
+  // Half of the buffers start with their allocation, so that the address checks see underruns too.
+  const size_t skew = Int(0, 1) ? Int(0, kLineSize - 1) / alignment * alignment : 0;
+  auto* start = static_cast<uint8_t*>(operator new (skew + size, std::align_val_t{kLineSize}));
+  const auto release = [](uint8_t* storage) { operator delete (storage, std::align_val_t{kLineSize}); };
+  allocations_.push_back({{start, release}, start + skew, size});
+  return start + skew;
+}
+
+std::function<int()> Trial::Pattern(int low, int high) {
+  switch (Int(0, 7)) {
+    case 0:
+    case 1: return [=, this] { return Int(0, 1) ? high : low; };
+    case 2: return [value = Int(0, 1) ? high : low] { return value; };
+    case 3:
+      return [=, this, value = int64_t{Int(low, high)}]() mutable {
+        value = std::clamp<int64_t>(value + Int(-2, 2), low, high);
+        return static_cast<int>(value);
+      };
+    default: return [=, this] { return Int(low, high); };
+  }
+}
+
+testing::AssertionResult Trial::Matches(const Trial& other) const {
+  if (results_ != other.results_) {
+    return testing::AssertionFailure() << "results " << testing::PrintToString(results_) << " against "
+                                       << testing::PrintToString(other.results_);
+  }
+  for (size_t i = 0; i < allocations_.size(); ++i) {
+    const Allocation& ours = allocations_[i];
+    const auto [here, there] = std::mismatch(ours.data, ours.data + ours.size, other.allocations_.at(i).data);
+    if (here != ours.data + ours.size) {
+      return testing::AssertionFailure() << "buffer " << i << ", byte " << here - ours.data << " of " << ours.size
+                                         << ": " << +*here << " against " << +*there;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases) {
+  const KernelTable generic = MakeKernelTable(KernelSet::kGeneric);
+  for (const VectorSet& vectorSet : VectorSets()) {
+    if (!vectorSet.runnable) continue;
+    const KernelTable table = MakeKernelTable(vectorSet.set);
+    for (const SlotCase& slot : cases) {
+      for (int seed = 0; seed < slot.trials; ++seed) {
+        Trial expected(seed), actual(seed);
+        slot.run(generic, expected);
+        slot.run(table, actual);
+        if (const auto result = actual.Matches(expected); !result) {
+          ADD_FAILURE() << slot.name << "_" << vectorSet.name << ", seed " << seed << ": " << result.message();
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace H265Enc::Test
