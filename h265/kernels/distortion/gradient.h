@@ -1,0 +1,38 @@
+// What the forms of `AnalyzeGradient8u` share: the constants of the angle, the scalar analysis of a block and the walk
+// over the picture.
+#pragma once
+
+#include <cstdint>
+
+namespace H265Enc::Gradient {
+
+// The bins' borders depend on these very values, pi's five decimals included.
+inline constexpr float kPi = 3.14159f;
+inline constexpr float kHalfPi = 1.570795f;
+inline constexpr float kThreeHalvesPi = 4.712385f;
+inline constexpr float kTwoPi = 6.28318f;
+inline constexpr float kFirstBinAngle = 2.3561926f;
+inline constexpr float kArctanFactor = 0.28f;  // atan(z) is taken as z / (1 + 0.28 z^2)
+inline constexpr float kEpsilon = 1e-5f;
+inline constexpr double kBinsPerRadian = 10.504226;
+inline constexpr float kFirstBin = 2.0f;
+
+inline constexpr int kBlockSize = 4;
+
+struct Plane {
+  const uint8_t* samples;
+  int width;
+  int height;
+  int pitch;
+};
+
+// Writes the histogram of the 4x4 block whose first sample is (x, y).
+using BlockAnalysis = void(const Plane& plane, int x, int y, uint16_t* histogram);
+
+// The reference arithmetic, for any block: the picture's edge repeats its outermost samples.
+BlockAnalysis AnalyzeBlock;
+
+// Writes all histograms. `analyzeInner` gets the blocks that have a whole block on every side.
+void AnalyzePlane(const Plane& plane, BlockAnalysis* analyzeInner, uint16_t* histograms4x4, uint16_t* histograms8x8);
+
+}  // namespace H265Enc::Gradient
