@@ -1,0 +1,26 @@
+// The coder of one CTU at a time: it decides the coding tree, reconstructs it and writes its syntax. Each coding thread
+// owns one. It is large and holds every buffer that it needs, so it lives on the heap and allocates nothing.
+#pragma once
+
+#include "h265/src/ctu/picture_coding.h"
+#include "h265/src/entropy/bitstream.h"
+#include "h265/src/params/encoder_params.h"
+#include "h265/src/params/parameter_sets.h"
+#include "h265/src/picture/slice.h"
+
+namespace H265Enc {
+
+class H265CtuCoder {
+ public:
+  // The three records must outlive the coder.
+  H265CtuCoder(const H265EncoderParams& params, const H265SPS& sps, const H265PPS& pps);
+
+  // Decides the CTU from the substream's `contexts`, and leaves its final coding data and its unfiltered reconstruction
+  // in the picture.
+  void CodeCtu(const PictureCoding& picture, const H265Slice& slice, int ctbAddr, const CabacContexts& contexts);
+
+  // Writes coding_quadtree() of the CTU that was coded last.
+  void PutCodingQuadtree(H265Bitstream& writer);
+};
+
+}  // namespace H265Enc
