@@ -25,6 +25,12 @@ inline constexpr int16_t ChromaFilterTaps[8][kChromaTapCount] = {
     {-2, 10, 58, -2},
 };
 
+template <int kTaps>
+[[gnu::always_inline]] constexpr const auto& FilterTaps(int frac) {
+  if constexpr (kTaps == kLumaTapCount) return LumaFilterTaps[frac];
+  if constexpr (kTaps == kChromaTapCount) return ChromaFilterTaps[frac];
+}
+
 // The precision of the values between interpolation and the output stage.
 inline constexpr int kIntermediateBits = 14;
 

@@ -1,7 +1,9 @@
 #include "h265/kernels/inter/inter.h"
 
+#include "h265/kernels/inter/forms.h"
+
 namespace H265Enc {
 
-void InstallInterKernels(InterKernels&, KernelSet) {}
+void InstallInterKernels(InterKernels& slots, KernelSet) { InstallInter_px(slots); }
 
 }  // namespace H265Enc

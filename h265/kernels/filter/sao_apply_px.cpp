@@ -1,0 +1,18 @@
+// The generic forms of the SAO apply kernels.
+#include "h265/kernels/filter/forms.h"
+#include "h265/kernels/filter/sao_rows.h"
+
+namespace H265Enc {
+namespace {
+
+template <typename Sample>
+void SaoApply(const SaoApplyCtu<Sample>& ctu, auto... availMask) {
+  ApplySaoRows(OffsetRunByTable<Sample>, ctu, availMask...);
+}
+
+}  // namespace
+
+#define ZVX_GENERIC_FORMS(FORM, level) ZVX_SAO_APPLY_FORMS(FORM, level) FORM(SaoApplyCtuAvail16u, level, SaoApply)
+ZVX_DEFINE_FORMS(InstallSaoApply_px, FilterKernels, ZVX_GENERIC_FORMS, px)
+
+}  // namespace H265Enc
