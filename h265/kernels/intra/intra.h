@@ -1,5 +1,6 @@
 // The intra prediction kernels (clause 8.4.4.2). Each writes a block of `size` x `size` samples and nothing around it;
-// `size` is 4, 8, 16 or 32, and any other size writes nothing. Pitches count elements, and no block needs alignment.
+// `size` is 4, 8, 16 or 32, and the vector forms write nothing for any other. Pitches count elements, and no block
+// needs alignment.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,95 @@
+// The prediction formulas in plain C++, for luma (one component) and for interleaved chroma (two). They are always
+// inlined, so that a caller with a constant size gets loops that the compiler can vectorise.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "h265/kernels/intra/angles.h"
+#include "h265/kernels/intra/block_size.h"
+
+namespace H265Enc {
+
+template <int kComponents>
+[[gnu::always_inline]] inline void PredictPlanar(const uint8_t* refs, uint8_t* __restrict dst, int pitch, int size) {
+  const uint8_t* above = refs + kComponents;
+  const uint8_t* left = above + 2 * size * kComponents;
+  const int width = size * kComponents;
+
+  // Per column: all terms but that of the left sample, their change from row to row, and the left sample's weight.
+  uint16_t sum[kMaxIntraSize * kComponents], step[kMaxIntraSize * kComponents], weight[kMaxIntraSize * kComponents];
+  for (int x = 0; x < size; ++x) {
+    for (int c = 0; c < kComponents; ++c) {
+      const int i = x * kComponents + c;
+      sum[i] = size * above[i] + (x + 1) * above[width + c] + size;
+      step[i] = left[width + c] - above[i];
+      weight[i] = size - 1 - x;
+    }
+  }
+  for (int y = 0; y < size; ++y, dst += pitch, left += kComponents) {
+    for (int x = 0; x < size; ++x) {
+      for (int c = 0; c < kComponents; ++c) {
+        const int i = x * kComponents + c;
+        sum[i] += step[i];
+        dst[i] = static_cast<uint16_t>(sum[i] + weight[i] * left[c]) >> (IntraLog2(size) + 1);
+      }
+    }
+  }
+}
+
+// Writes line y of an angular mode to row y, which leaves modes 2 to 17 transposed.
+template <int kComponents, typename Element>
+[[gnu::always_inline]] inline void PredictLines(int mode, const Element* refs, Element* __restrict dst, int pitch,
+                                                int size) {
+  using Sum = std::conditional_t<sizeof(Element) == 1, uint16_t, uint32_t>;
+  const int angle = kIntraPredAngle[mode];
+  const int width = size * kComponents;
+
+  Element extended[2 * kMaxIntraSize * kComponents];
+  const Element* main = refs + MainStart(mode, size) * kComponents;
+  if (angle < 0) {
+    ExtendMainReference<kComponents>(mode, refs, size, extended + width);
+    main = extended + width;
+  }
+  for (int y = 0; y < size; ++y, dst += pitch) {
+    const auto [offset, fraction] = ShiftOfLine(angle, y);
+    const Element* first = main + offset * kComponents;
+    if (fraction == 0) {  // the second tap may lie past the references
+      std::memcpy(dst, first, width * sizeof(Element));
+      continue;
+    }
+    for (int i = 0; i < width; ++i) {
+      const Sum sum = (kAngleUnit - fraction) * first[i] + fraction * first[i + kComponents] + kAngleUnit / 2;
+      dst[i] = sum >> kAngleBits;
+    }
+  }
+}
+
+template <int kComponents, typename Element>
+[[gnu::always_inline]] inline void PredictAngle(int mode, const Element* refs, Element* dst, int pitch, int size) {
+  if (!IsHorizontalIntraMode(mode)) return PredictLines<kComponents>(mode, refs, dst, pitch, size);
+
+  Element columns[kMaxIntraSize * kMaxIntraSize * kComponents];
+  PredictLines<kComponents>(mode, refs, columns, size * kComponents, size);
+  for (int y = 0; y < size; ++y, dst += pitch) {
+    for (int x = 0; x < size; ++x) {
+      std::memcpy(dst + x * kComponents, columns + (x * size + y) * kComponents, kComponents * sizeof(Element));
+    }
+  }
+}
+
+// The boundary filter of luma mode 10 or 26: rewrites the first sample of each line. The lines start `step` apart.
+[[gnu::always_inline]] inline void FilterBoundary(int mode, const uint8_t* refs, uint8_t* __restrict dst, int step,
+                                                  int size, int bitDepth) {
+  const int base = refs[MainStart(mode, size)];
+  const uint8_t* side = refs + SideStart(mode, size);
+  const int16_t maxValue = (1 << bitDepth) - 1;
+  for (int i = 0; i < size; ++i) {
+    const int16_t value = base + ((side[i] - refs[0]) >> 1);
+    dst[i * step] = std::min(std::max<int16_t>(value, 0), maxValue);
+  }
+}
+
+}  // namespace H265Enc
