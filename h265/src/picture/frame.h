@@ -4,7 +4,11 @@
 #include <array>
 #include <cstdint>
 
+#include "h265/src/params/encoder_params.h"
 #include "h265/src/picture/coding_data.h"
+#include "primitives/aligned_buffer.h"
+#include "zvx/encode.h"
+#include "zvx/frame.h"
 
 namespace H265Enc {
 
@@ -25,14 +29,70 @@ struct RefLists {
   bool noBackwardRefs = true;
 };
 
-class H265Frame {
+// What the GOP structure and the reference marking know of a frame.
+struct FramePosition {
+  uint16_t type = kFrameTypeI;  // or kFrameTypeP, kFrameTypeB
+  bool idr = false;
+  int poc = 0;             // negative for the leading pictures of an IDR frame
+  int64_t periodBase = 0;  // the display index of the IDR frame from which `poc` counts
+  uint64_t timeStamp = 0;
+  int miniGopPos = 0;  // frames behind the last I or P frame of the regular pattern
+  int pCycle = 0;      // place in the cycle of the P frames' reference patterns and QP offsets
+
+  int pyramidRank = 0;  // coding order within the mini-GOP
+  int pyramidLayer = 0;
+  bool leadingRef = false;  // at an even place of a pyramid, where B frames are references
+
+  bool encoded = false;
+  bool shortTermRef = false;
+  bool longTermRef = false;
+  bool rpsMark = false;  // named by the reference picture set that is being applied
+
+  int64_t DisplayIndex() const { return periodBase + poc; }
+  bool IsB() const { return type == kFrameTypeB; }
+  bool IsReference() const { return shortTermRef || longTermRef; }
+};
+
+using CodingData = AlignedBuffer<CuPartData>;
+
+// Throws std::bad_alloc.
+CodingData MakeCodingData(const H265EncoderParams& params);
+
+// A new frame has neither planes nor coding data; ordering and reference marking need none.
+class H265Frame : public FramePosition {
  public:
+  // Allocates zeroed planes. Throws std::bad_alloc.
+  void Create(const H265EncoderParams& params);
+
+  // Gives the frame `data`, which may be empty, and returns what it held. Only the reconstruction and the references
+  // need coding data, which is as large as the planes.
+  CodingData ExchangeCodingData(CodingData data);
+
+  // Swaps planes and coding data with a frame of the same size.
+  void SwapBuffers(H265Frame& other);
+
+  // `surface` is a mapped NV12 picture of the frame's size.
+  void CopyFromSurface(const zvxSurfaceData& surface);
+
+  // Repeats the edge samples over the border, for motion vectors that point outside the picture.
+  void PadBorders();
+
   CuPartData* cuData = nullptr;  // `numPartsInCtu` records per CTU
-  uint8_t* planeY = nullptr;     // the picture's first sample, inside the border
+  // The picture's first samples, inside the border. They and the pitch are multiples of 64, and a vector load may pass
+  // the border by as many bytes.
+  uint8_t* planeY = nullptr;
   uint8_t* planeUV = nullptr;
   int pitch = 0;  // of both planes, and the same in all frames of an encoder
-  int poc = 0;
+  int width = 0;
+  int height = 0;
+  int border = 0;  // in luma samples
   RefLists refLists;
+
+ private:
+  void PadChroma();
+
+  AlignedBuffer<uint8_t> samples_;
+  CodingData codingData_;
 };
 
 }  // namespace H265Enc
