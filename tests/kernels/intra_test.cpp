@@ -221,5 +221,65 @@ TEST_F(IntraTest, ChromaPredictsEachComponentFromItsOwnBytes) {
   });
 }
 
+// One case for each size, and for the single-mode slots for each mode too.
+TEST_F(IntraTest, EverySetMatchesGeneric) {
+  std::vector<SlotCase> cases;
+  for (const int size : kSizes) {
+    const auto add = [&](const std::string& name, int trials, const decltype(SlotCase::run)& run) {
+      cases.push_back({"size " + std::to_string(size) + ": " + name, trials, run});
+    };
+    const auto singleMode = [=](auto slot, int mode) {
+      return [=](const KernelTable& table, Trial& trial) {
+        const auto dst = trial.Rows<uint8_t>(size, size, 0, 255);
+        (table.*slot)(mode, DrawRefs(trial), dst.data, dst.pitch, size);
+      };
+    };
+    const auto manyModes = [=](auto slot) {
+      return [=](const KernelTable& table, Trial& trial) {
+        (table.*slot)(DrawRefs(trial), DrawRefs(trial), trial.Buffer<uint8_t>(kAngularModes * size * size, 0, 255),
+                      size);
+      };
+    };
+
+    for (int mode = 2; mode <= 34; ++mode) {
+      const std::string prefix = "mode " + std::to_string(mode) + ": ";
+      add(prefix + "IntraAngle8u", 8, singleMode(&KernelTable::IntraAngle8u, mode));
+      add(prefix + "IntraAngleNoTranspose8u", 8, singleMode(&KernelTable::IntraAngleNoTranspose8u, mode));
+      add(prefix + "IntraAngle16u", 8, [=](const KernelTable& table, Trial& trial) {
+        const auto dst = trial.Rows<uint16_t>(size, size, 0, 1023);
+        table.IntraAngle16u(mode, trial.Buffer<uint16_t>(4 * size + 1, 0, 1023), dst.data, dst.pitch, size);
+      });
+    }
+    add("IntraAngleAllModes8u", 30, manyModes(&KernelTable::IntraAngleAllModes8u));
+    add("IntraAngleEvenModes8u", 30, manyModes(&KernelTable::IntraAngleEvenModes8u));
+    add("IntraFilterRef8u", 50,
+        [=](const KernelTable& table, Trial& trial) { table.IntraFilterRef8u(DrawRefs(trial), size); });
+    add("IntraPlanar8u", 50, [=](const KernelTable& table, Trial& trial) {
+      const auto dst = trial.Rows<uint8_t>(size, size, 0, 255);
+      table.IntraPlanar8u(DrawRefs(trial), dst.data, dst.pitch, size);
+    });
+  }
+  cases.push_back({"IntraFilterRefStrong8u", 100, [](const KernelTable& table, Trial& trial) {
+                     IntraRefSamples& refs = DrawRefs(trial);
+                     table.IntraFilterRefStrong8u(refs, 32, refs.samples[0], refs.samples[128], refs.samples[64]);
+                   }});
+  ExpectEverySetMatchesGeneric(cases);
+}
+
+TEST_F(IntraTest, VectorFormsWriteNothingForOtherSizes) {
+  if (!__builtin_cpu_supports("sse4.2")) GTEST_SKIP();
+  const KernelTable table = MakeKernelTable(KernelSet::kSse4);
+  const IntraRefSamples refs;
+  for (const int size : {-4, 0, 2, 12, 64, 260}) {
+    uint8_t dst = 1;
+    table.IntraAngle8u(17, refs, &dst, size, size);
+    table.IntraAngleNoTranspose8u(17, refs, &dst, size, size);
+    table.IntraAngleAllModes8u(refs, refs, &dst, size);
+    table.IntraAngleEvenModes8u(refs, refs, &dst, size);
+    table.IntraPlanar8u(refs, &dst, size, size);
+    EXPECT_EQ(dst, 1) << size;
+  }
+}
+
 }  // namespace
 }  // namespace H265Enc::Test
