@@ -10,18 +10,6 @@ namespace {
 constexpr int kLuma = 1;  // components of a sample
 constexpr int kChroma = 2;
 
-// One luma sample or one (U, V) pair.
-template <int kComponents>
-using Sample = std::conditional_t<kComponents == kLuma, uint8_t, uint16_t>;
-
-template <int kSize, int kComponents>
-void FillRow(uint8_t* dst, const uint8_t* value) {
-  Sample<kComponents> sample, row[kSize];
-  std::memcpy(&sample, value, sizeof sample);
-  for (auto& entry : row) entry = sample;
-  std::memcpy(dst, row, sizeof row);
-}
-
 template <int kSize, int kComponents>
 std::array<uint8_t, kComponents> PredictDc(const uint8_t* refs, uint8_t* dst, int pitch) {
   const uint8_t* above = refs + kComponents;
@@ -32,7 +20,7 @@ std::array<uint8_t, kComponents> PredictDc(const uint8_t* refs, uint8_t* dst, in
     for (int i = 0; i < kSize; ++i) sum += above[i * kComponents + c] + left[i * kComponents + c];
     dc[c] = sum / (2 * kSize);
   }
-  for (int y = 0; y < kSize; ++y) FillRow<kSize, kComponents>(dst + y * pitch, dc.data());
+  for (int y = 0; y < kSize; ++y) RepeatSample<kComponents>(dc.data(), dst + y * pitch, kSize);
   return dc;
 }
 
@@ -48,7 +36,7 @@ void FilterDcBoundary(const uint8_t* refs, uint8_t* __restrict dst, int pitch, i
 template <int kSize, int kComponents>
 void PredictHorizontal(const uint8_t* refs, uint8_t* dst, int pitch) {
   const uint8_t* left = refs + (2 * kSize + 1) * kComponents;
-  for (int y = 0; y < kSize; ++y) FillRow<kSize, kComponents>(dst + y * pitch, left + y * kComponents);
+  for (int y = 0; y < kSize; ++y) RepeatSample<kComponents>(left + y * kComponents, dst + y * pitch, kSize);
 }
 
 template <int kSize, int kComponents>

@@ -10,31 +10,48 @@
 #include "h265/kernels/intra/angles.h"
 #include "h265/kernels/intra/block_size.h"
 
+// A short loop of constant length is otherwise unrolled before the vectoriser sees it, and stays scalar.
+#define ZVX_KEEP_LOOP _Pragma("GCC unroll 1")
+
 namespace H265Enc {
+
+// Fills `row` with `count` copies of one sample, widened to the row's type.
+template <int kComponents, typename Element>
+[[gnu::always_inline]] inline void RepeatSample(const uint8_t* sample, Element* row, int count) {
+  // A sample as one integer, which the compiler broadcasts.
+  using Pair = std::conditional_t<sizeof(Element) == 1, uint16_t, uint32_t>;
+  std::conditional_t<kComponents == 1, Element, Pair> whole = sample[0];
+  if constexpr (kComponents == 2) whole |= sample[1] << 8 * sizeof(Element);
+  for (int i = 0; i < count; ++i) std::memcpy(row + i * kComponents, &whole, sizeof whole);
+}
 
 template <int kComponents>
 [[gnu::always_inline]] inline void PredictPlanar(const uint8_t* refs, uint8_t* __restrict dst, int pitch, int size) {
+  constexpr int kMaxWidth = kMaxIntraSize * kComponents;
   const uint8_t* above = refs + kComponents;
   const uint8_t* left = above + 2 * size * kComponents;
   const int width = size * kComponents;
 
+  uint16_t aboveRight[kMaxWidth], belowLeft[kMaxWidth];
+  RepeatSample<kComponents>(above + width, aboveRight, size);
+  RepeatSample<kComponents>(left + width, belowLeft, size);
+
   // Per column: all terms but that of the left sample, their change from row to row, and the left sample's weight.
-  uint16_t sum[kMaxIntraSize * kComponents], step[kMaxIntraSize * kComponents], weight[kMaxIntraSize * kComponents];
-  for (int x = 0; x < size; ++x) {
-    for (int c = 0; c < kComponents; ++c) {
-      const int i = x * kComponents + c;
-      sum[i] = size * above[i] + (x + 1) * above[width + c] + size;
-      step[i] = left[width + c] - above[i];
-      weight[i] = size - 1 - x;
-    }
+  uint16_t sum[kMaxWidth], step[kMaxWidth], weight[kMaxWidth];
+  ZVX_KEEP_LOOP
+  for (int i = 0; i < width; ++i) {
+    const uint16_t x = i / kComponents;
+    sum[i] = size * above[i] + (x + 1) * aboveRight[i] + size;
+    step[i] = belowLeft[i] - above[i];
+    weight[i] = size - 1 - x;
   }
-  for (int y = 0; y < size; ++y, dst += pitch, left += kComponents) {
-    for (int x = 0; x < size; ++x) {
-      for (int c = 0; c < kComponents; ++c) {
-        const int i = x * kComponents + c;
-        sum[i] += step[i];
-        dst[i] = static_cast<uint16_t>(sum[i] + weight[i] * left[c]) >> (IntraLog2(size) + 1);
-      }
+  for (int y = 0; y < size; ++y, dst += pitch) {
+    uint16_t beside[kMaxWidth];
+    RepeatSample<kComponents>(left + y * kComponents, beside, size);
+    ZVX_KEEP_LOOP
+    for (int i = 0; i < width; ++i) {
+      sum[i] += step[i];
+      dst[i] = static_cast<uint16_t>(sum[i] + weight[i] * beside[i]) >> (IntraLog2(size) + 1);
     }
   }
 }
@@ -60,6 +77,7 @@ template <int kComponents, typename Element>
       std::memcpy(dst, first, width * sizeof(Element));
       continue;
     }
+    ZVX_KEEP_LOOP
     for (int i = 0; i < width; ++i) {
       const Sum sum = (kAngleUnit - fraction) * first[i] + fraction * first[i + kComponents] + kAngleUnit / 2;
       dst[i] = sum >> kAngleBits;
