@@ -117,7 +117,7 @@ struct ColumnTaps {
   }
 
   int lowestOffset;
-  __m128i pickWords;  // gives each lane its word of the eight from `lowestOffset` on
+  __m128i pickWords;  // the bytes (2w, 2w + 1): gives each lane its word of the eight from `lowestOffset` on
   __m128i fractions;
 };
 

@@ -68,7 +68,7 @@ void IntraFilterRefStrong8u_px(IntraRefSamples& refs, int size, int corner, int 
 }
 
 void IntraPlanar8u_px(const IntraRefSamples& refs, uint8_t* dst, int pitch, int size) {
-  PredictPlanar<1>(refs.samples, dst, pitch, size);
+  WithIntraSize(size, [&]<int kSize> { PredictPlanar<1>(refs.samples, dst, pitch, kSize); });
 }
 
 }  // namespace
