@@ -2,10 +2,10 @@
 
 #include <cstdarg>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 
+#include "shared/os/mutex.h"
 #include "shared/os/native_trace.h"
 #include "shared/os/trace_writer.h"
 
@@ -44,7 +44,6 @@ class CategoryList {
   std::atomic<const TraceCategory*> head_ = nullptr;
 };
 
-constinit std::mutex setUpMutex;
 constinit CategoryList categories;
 std::atomic<uint32_t> globalLevel = kHighestLevel;
 std::atomic<uint32_t> activeWriterMask = 0;
@@ -87,7 +86,8 @@ bool PassesFilter(const TraceCallSite& site) {
 }  // namespace
 
 uint32_t TraceInit() {
-  const std::lock_guard lock(setUpMutex);
+  static ZvxMutex setUpMutex;
+  const ZvxAutoMutex lock(setUpMutex);
   uint32_t outputMask = TraceReadConfiguration();
   const uint32_t result = kEtwWriter.init(false, kAllOutputs);
   if (result == 0) {

@@ -56,7 +56,8 @@ uint32_t WriteFormatted(const TraceCallSite& site, const char* label, std::strin
     return Write(EventAt(site, TraceOpcode::kDouble, std::bit_cast<uint64_t>(va_arg(values, double))), label);
   }
   if (format == "%p") {
-    return Write(EventAt(site, TraceOpcode::kPointer, int64_t{reinterpret_cast<intptr_t>(va_arg(values, void*))}), label);
+    return Write(EventAt(site, TraceOpcode::kPointer, int64_t{reinterpret_cast<intptr_t>(va_arg(values, void*))}),
+                 label);
   }
   if (format == "%s") return WriteText(site, label, va_arg(values, const char*));
   if (format == "%p[%d]") return WriteBlock(site, label, values);

@@ -14,7 +14,8 @@ std::string ReadValue(SettingsKey key, const std::u16string& name) {
   // The settings name a file to write to, so a privileged program must not take them from its caller.
   const char* path = secure_getenv(key == SettingsKey::kMachine ? "ZVX_TRACE_MACHINE_SETTINGS" : "ZVX_TRACE_SETTINGS");
   if (!path) return {};
-  const std::string prefix = (key == SettingsKey::kUserCategories ? "Categories/" : "") + ToUtf8(name).value_or("") + '=';
+  const std::string prefix =
+      (key == SettingsKey::kUserCategories ? "Categories/" : "") + ToUtf8(name).value_or("") + '=';
   std::ifstream file(path);
   for (std::string line; std::getline(file, line);) {
     if (line.starts_with(prefix)) return line.substr(prefix.size());

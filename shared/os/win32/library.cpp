@@ -48,5 +48,6 @@ const void* ModuleOf(const void* address) { return HandleOf(address); }
 std::filesystem::path Kelp::ModuleFileOf(const void* address) {
   const HMODULE module = Native::HandleOf(address);
   if (!module) return {};
-  return Native::QueryPath([module](wchar_t* path, DWORD capacity) { return GetModuleFileNameW(module, path, capacity); });
+  return Native::QueryPath(
+      [module](wchar_t* path, DWORD capacity) { return GetModuleFileNameW(module, path, capacity); });
 }

@@ -19,7 +19,9 @@ bool TryEnterSection(CriticalSection& section) { return TryEnterCriticalSection(
 void EnterSection(CriticalSection& section) { EnterCriticalSection(SectionOf(section)); }
 void LeaveSection(CriticalSection& section) { LeaveCriticalSection(SectionOf(section)); }
 
-void* NewEvent(bool manualReset, bool initiallySet) { return CreateEventW(nullptr, manualReset, initiallySet, nullptr); }
+void* NewEvent(bool manualReset, bool initiallySet) {
+  return CreateEventW(nullptr, manualReset, initiallySet, nullptr);
+}
 void* NewSemaphore(uint32_t tokens) { return CreateSemaphoreW(nullptr, tokens, tokens, nullptr); }
 bool SignalEvent(void* event) { return SetEvent(event); }
 bool ClearEvent(void* event) { return ResetEvent(event); }

@@ -1,0 +1,117 @@
+// The library's own scheduler: worker threads that call the routines of queued tasks until each is finished.
+//
+// One mutex guards all tables and tasks, and is never held across a routine, a completion routine or a wait. Each task
+// object that is not free holds one token of a semaphore; a failed task keeps both until Close.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scheduler/src/dependency_table.h"
+#include "scheduler/src/job_table.h"
+#include "scheduler/src/scheduler.h"
+#include "scheduler/src/scheduler_task.h"
+#include "scheduler/src/task_list.h"
+#include "scheduler/src/time_statistics.h"
+#include "shared/os/event.h"
+#include "shared/os/mutex.h"
+#include "shared/os/semaphore.h"
+#include "shared/os/thread.h"
+
+class zvxSchedulerCore final : public ZVXIScheduler {
+ public:
+  void Destroy(uint32_t deleteFlag) override;
+  void* QueryInterface(const zvxInterfaceId* id) override;
+  void AddRef() override;
+  void Release() override;
+  uint32_t GetRefCount() const override;
+
+  zvxStatusCode Initialize(const zvxSchedulerInitParams* params) override;
+  zvxStatusCode SubmitTask(const ZVX_TASK_RECORD* record, zvxSyncHandle* handle) override;
+  zvxStatusCode WaitSyncPoint(zvxSyncHandle handle, uint32_t milliseconds) override;
+  zvxStatusCode WaitForDependency(const void* dependency) override;
+  zvxStatusCode WaitForOwnerTasks(const void* owner) override;
+  zvxStatusCode WakeOwnerTasks(const void* owner) override;
+  zvxStatusCode GetInitState() override;
+  zvxStatusCode GetInitParams(zvxSchedulerInitParams* params) override;
+  zvxStatusCode RecycleTasks() override;
+  zvxStatusCode SetPerformanceHint(uint32_t hint) override;
+
+  // SubmitTask, with a note of where the task came from.
+  virtual zvxStatusCode AddTask(const ZVX_TASK_RECORD* record, zvxSyncHandle* handle, const char* file, int32_t line);
+
+ private:
+  using Task = ZVX_SCHEDULER_TASK;
+
+  struct zvxSchedulerThreadContext {
+    zvxSchedulerCore* scheduler = nullptr;
+    uint32_t threadNumber = 0;
+    Kelp::Event wakeUp;  // auto-reset
+    Kelp::Thread thread;
+  };
+
+  static constexpr uint32_t kNoThread = UINT32_MAX;
+  static_assert(Kelp::Semaphore::kTokens == kMaxTasks);
+
+  ~zvxSchedulerCore() { Close(); }
+
+  // scheduler_core.cpp
+  bool IsInitialized() const { return params_.numberOfThreads != 0; }
+  zvxStatusCode Open();
+  void Close();
+  void AbortUnfinishedTasks();
+
+  // scheduler_threads.cpp
+  zvxStatusCode StartThreads();
+  void StopThreads();
+  static uint32_t scheduler_thread_proc(void* context);
+  void ServeTasks(zvxSchedulerThreadContext& context);
+  void UnlockAndWakeThreads(ZvxAutoMutex& lock, uint32_t caller);
+
+  // scheduler_submission.cpp; the mutex is held
+  zvxStatusCode Enqueue(const ZVX_TASK_RECORD& record, SourcePosition source, zvxSyncHandle& handle);
+  Task* AllocTaskObject();
+  Task* CreateTaskObject();
+  void CollectFinishedTasks(bool all);
+
+  // scheduler_dispatch.cpp; the first two take the mutex, the others hold it
+  zvxStatusCode GetTask(zvxSchedulerCallRecord& call, zvxSyncHandle previous, uint32_t threadNumber);
+  void MarkTaskCompleted(const zvxSchedulerCallRecord& call, uint32_t threadNumber);
+  bool TakeTaskOfPriority(zvxSchedulerCallRecord& call, uint32_t priority, uint32_t threadNumber, uint64_t now);
+  void FinishTask(Task& task, ZvxAutoMutex& lock);
+  void FinishAbortedTasks(ZvxAutoMutex& lock);
+  void ResetOwnerIdleMarks(const void* owner);
+
+  // scheduler_waits.cpp
+  zvxStatusCode Synchronize(zvxSyncHandle handle, uint32_t milliseconds);
+  zvxSyncHandle FindTaskInProgress(const void* owner);
+
+  TaskList& QueueOf(uint32_t priority, bool dedicated) {
+    return queues_[2 * (kTaskPriorityHigh - priority) + (dedicated ? 0 : 1)];
+  }
+
+  // The object that the handle names, in whichever use; null when it has not been made.
+  Task* TaskObjectOf(zvxSyncHandle handle) const {
+    return TaskIndexOf(handle) < tasks_.size() ? tasks_[TaskIndexOf(handle)].get() : nullptr;
+  }
+
+  zvxSchedulerInitParams params_ = {};
+  std::atomic<uint32_t> references_ = 1;
+  std::atomic<bool> quit_ = false;
+  std::vector<zvxSchedulerThreadContext> threads_;
+  Kelp::Semaphore tokens_;
+
+  Kelp::Mutex mutex_;
+  std::vector<std::unique_ptr<Task>> tasks_;          // by task index
+  std::array<TaskList, 2 * kTaskPriorities> queues_;  // most urgent first; for each priority dedicated, then normal
+  TaskList freeTasks_;
+  Task::Ledger ledger_;
+  DependencyTable dependencies_;
+  JobTable jobs_;
+  TimeStatistics timeStatistics_;
+  uint32_t lastJobId_ = 0;
+  uint32_t failedTasks_ = 0;
+};
