@@ -22,6 +22,22 @@ constexpr int kWidestBytes = 16;
 #define ZVX_IF_AVX2(...)
 #endif
 
+// ---- Reins on the optimiser. They emit nothing.
+
+// Has `v` computed here. In unrolled code GCC otherwise regroups sums, puts them off and spills their terms.
+template <typename V>
+ZVX_INLINE V Settled(V v) {
+  asm("" : "+x"(v));
+  return v;
+}
+
+// Moves `row` down. In unrolled code GCC otherwise keeps an offset for every row, and runs out of registers.
+template <typename T>
+ZVX_INLINE void AdvanceRows(T*& row, ptrdiff_t pitch, int rows) {
+  row += rows * pitch;
+  if (!__builtin_constant_p(pitch)) asm("" : "+r"(row));
+}
+
 // ---- Memory. Nothing needs alignment, and exactly the named bytes are touched.
 
 // `kBytes` bytes at the bottom of the narrowest vector that holds them, zeros above.

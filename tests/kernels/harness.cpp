@@ -62,6 +62,14 @@ testing::AssertionResult Trial::Matches(const Trial& other) const {
   return testing::AssertionSuccess();
 }
 
+void ForEachRunnableSet(const std::function<void(KernelSet, const KernelTable&)>& check) {
+  check(KernelSet::kGeneric, MakeKernelTable(KernelSet::kGeneric));
+  for (const VectorSet& vectorSet : VectorSets()) {
+    SCOPED_TRACE(vectorSet.name);
+    if (vectorSet.runnable) check(vectorSet.set, MakeKernelTable(vectorSet.set));
+  }
+}
+
 void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases) {
   const KernelTable generic = MakeKernelTable(KernelSet::kGeneric);
   for (const VectorSet& vectorSet : VectorSets()) {

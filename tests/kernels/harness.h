@@ -77,6 +77,9 @@ class Trial {
   std::vector<int64_t> results_;
 };
 
+// Calls `check` for the generic set and for every other set that this processor can run.
+void ForEachRunnableSet(const std::function<void(KernelSet, const KernelTable&)>& check);
+
 // One slot under test: `run` draws arguments from the trial and calls the slot of the given table.
 struct SlotCase {
   std::string name;

@@ -7,18 +7,22 @@
 
 #include "h265/kernels/kernel_set.h"
 
-// Calls `X(width, height)` for each of the 25 sizes that a prediction block can have.
+// Calls `X(width, height, arg)` for each of the 25 sizes that a prediction block can have.
 // clang-format off
-#define ZVX_FOR_EACH_BLOCK_SIZE(X)                        \
-  X(4, 4) X(4, 8) X(4, 16)                                \
-  X(8, 4) X(8, 8) X(8, 16) X(8, 32)                       \
-  X(12, 16)                                               \
-  X(16, 4) X(16, 8) X(16, 12) X(16, 16) X(16, 32) X(16, 64) \
-  X(24, 32)                                               \
-  X(32, 8) X(32, 16) X(32, 24) X(32, 32) X(32, 64)        \
-  X(48, 64)                                               \
-  X(64, 16) X(64, 32) X(64, 48) X(64, 64)
+#define ZVX_FOR_EACH_BLOCK_SIZE_WITH(X, arg)                                              \
+  X(4, 4, arg) X(4, 8, arg) X(4, 16, arg)                                                 \
+  X(8, 4, arg) X(8, 8, arg) X(8, 16, arg) X(8, 32, arg)                                   \
+  X(12, 16, arg)                                                                          \
+  X(16, 4, arg) X(16, 8, arg) X(16, 12, arg) X(16, 16, arg) X(16, 32, arg) X(16, 64, arg) \
+  X(24, 32, arg)                                                                          \
+  X(32, 8, arg) X(32, 16, arg) X(32, 24, arg) X(32, 32, arg) X(32, 64, arg)               \
+  X(48, 64, arg)                                                                          \
+  X(64, 16, arg) X(64, 32, arg) X(64, 48, arg) X(64, 64, arg)
 // clang-format on
+
+// The same with `X(width, height)`.
+#define ZVX_FOR_EACH_BLOCK_SIZE(X) ZVX_FOR_EACH_BLOCK_SIZE_WITH(ZVX_APPLY_TO_SIZE, X)
+#define ZVX_APPLY_TO_SIZE(w, h, X) X(w, h)
 
 namespace H265Enc {
 

@@ -33,20 +33,6 @@ float AngleOf(Sobel gradient) {
   return h >= 0 ? static_cast<float>(arctan) + kPi : static_cast<float>(kTwoPi + arctan) - kPi;
 }
 
-// Sums the 4x4 histograms, of which a row has `columns`, in squares of four.
-void MergeHistograms(const uint16_t* histograms4x4, ptrdiff_t columns, int rows, uint16_t* merged) {
-  for (int row = 0; row + 1 < rows; row += 2) {
-    for (int column = 0; column + 1 < columns; column += 2) {
-      const uint16_t* const top = histograms4x4 + (row * columns + column) * kGradientBins;
-      const uint16_t* const bottom = top + columns * kGradientBins;
-      for (int bin = 0; bin < kGradientBins; ++bin) {
-        const int sum = top[bin] + top[kGradientBins + bin] + bottom[bin] + bottom[kGradientBins + bin];
-        *merged++ = static_cast<uint16_t>(std::min(sum, UINT16_MAX));
-      }
-    }
-  }
-}
-
 }  // namespace
 
 void AnalyzeBlock(const Plane& plane, int x, int y, uint16_t* histogram) {
@@ -61,16 +47,30 @@ void AnalyzeBlock(const Plane& plane, int x, int y, uint16_t* histogram) {
   }
 }
 
-void AnalyzePlane(const Plane& plane, BlockAnalysis* analyzeInner, uint16_t* histograms4x4, uint16_t* histograms8x8) {
+void MergeHistograms(const uint16_t* top, const uint16_t* bottom, uint16_t* merged) {
+  for (int bin = 0; bin < kGradientBins; ++bin) {
+    const int sum = top[bin] + top[kGradientBins + bin] + bottom[bin] + bottom[kGradientBins + bin];
+    merged[bin] = static_cast<uint16_t>(std::min(sum, UINT16_MAX));
+  }
+}
+
+void AnalyzePlane(const Plane& plane, BlockAnalysis* analyzeInner, HistogramMerge* merge, uint16_t* histograms4x4,
+                  uint16_t* histograms8x8) {
   const int columns = plane.width / kBlockSize, rows = plane.height / kBlockSize;
-  uint16_t* histogram = histograms4x4;
+  const auto histogram = [=](ptrdiff_t column, ptrdiff_t row) {
+    return histograms4x4 + (row * columns + column) * kGradientBins;
+  };
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column, histogram += kGradientBins) {
+    for (int column = 0; column < columns; ++column) {
       const bool inner = row > 0 && row < rows - 1 && column > 0 && column < columns - 1;
-      (inner ? analyzeInner : AnalyzeBlock)(plane, column * kBlockSize, row * kBlockSize, histogram);
+      (inner ? analyzeInner : AnalyzeBlock)(plane, column * kBlockSize, row * kBlockSize, histogram(column, row));
     }
   }
-  MergeHistograms(histograms4x4, columns, rows, histograms8x8);
+  for (int row = 0; row + 1 < rows; row += 2) {
+    for (int column = 0; column + 1 < columns; column += 2, histograms8x8 += kGradientBins) {
+      merge(histogram(column, row), histogram(column, row + 1), histograms8x8);
+    }
+  }
 }
 
 }  // namespace H265Enc::Gradient

@@ -29,10 +29,15 @@ struct Plane {
 // Writes the histogram of the 4x4 block whose first sample is (x, y).
 using BlockAnalysis = void(const Plane& plane, int x, int y, uint16_t* histogram);
 
-// The reference arithmetic, for any block: the picture's edge repeats its outermost samples.
+// Sums two neighbouring 4x4 histograms and the two below them, with saturation.
+using HistogramMerge = void(const uint16_t* top, const uint16_t* bottom, uint16_t* merged);
+
+// The generic steps. They take any block: the picture's edge repeats its outermost samples.
 BlockAnalysis AnalyzeBlock;
+HistogramMerge MergeHistograms;
 
 // Writes all histograms. `analyzeInner` gets the blocks that have a whole block on every side.
-void AnalyzePlane(const Plane& plane, BlockAnalysis* analyzeInner, uint16_t* histograms4x4, uint16_t* histograms8x8);
+void AnalyzePlane(const Plane& plane, BlockAnalysis* analyzeInner, HistogramMerge* merge, uint16_t* histograms4x4,
+                  uint16_t* histograms8x8);
 
 }  // namespace H265Enc::Gradient

@@ -18,14 +18,12 @@ int Sad(const Sample* a, ptrdiff_t pitchA, const Sample* b, ptrdiff_t pitchB, in
   return sum;
 }
 
-#define ZVX_DEFINE_SAD_FORMS(w, h)                                                           \
-  int SadFixed##w##x##h##_px(const uint8_t* a, const uint8_t* b, int pitchA) {               \
-    return Sad(a, pitchA, b, kSadFixedPitch, w, h);                                          \
-  }                                                                                          \
-  int SadPitched##w##x##h##_px(const uint8_t* a, const uint8_t* b, int pitchA, int pitchB) { \
-    return Sad(a, pitchA, b, pitchB, w, h);                                                  \
-  }
-ZVX_FOR_EACH_BLOCK_SIZE(ZVX_DEFINE_SAD_FORMS)
+template <int kWidth, int kHeight>
+int Sad(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB) {
+  return Sad(a, pitchA, b, pitchB, kWidth, kHeight);
+}
+
+ZVX_FOR_EACH_BLOCK_SIZE_WITH(ZVX_DEFINE_SADS, px)
 
 void SadX3_px(const uint8_t* src, int srcPitch, const uint8_t* ref0, const uint8_t* ref1, const uint8_t* ref2,
               int refPitch, int width, int height, int out[3]) {
@@ -85,24 +83,15 @@ void Satd8x8Pair_px(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, 
 
 void AnalyzeGradient8u_px(const uint8_t* plane, uint16_t* histograms4x4, uint16_t* histograms8x8, int width, int height,
                           int pitch) {
-  Gradient::AnalyzePlane({plane, width, height, pitch}, Gradient::AnalyzeBlock, histograms4x4, histograms8x8);
+  Gradient::AnalyzePlane({plane, width, height, pitch}, Gradient::AnalyzeBlock, Gradient::MergeHistograms,
+                         histograms4x4, histograms8x8);
 }
 
 }  // namespace
 
 void InstallDistortionForms_px(DistortionKernels& slots) {
-#define ZVX_INSTALL_SAD_FORMS(w, h)                 \
-  slots.SadFixed##w##x##h = SadFixed##w##x##h##_px; \
-  slots.SadPitched##w##x##h = SadPitched##w##x##h##_px;
-  ZVX_FOR_EACH_BLOCK_SIZE(ZVX_INSTALL_SAD_FORMS)
-  slots.SadX3 = SadX3_px;
-  slots.SadX4 = SadX4_px;
-  slots.Sad16u = Sad16u_px;
-  slots.Satd4x4 = Satd4x4_px;
-  slots.Satd8x8 = Satd8x8_px;
-  slots.Satd4x4Pair = Satd4x4Pair_px;
-  slots.Satd8x8Pair = Satd8x8Pair_px;
-  slots.AnalyzeGradient8u = AnalyzeGradient8u_px;
+  ZVX_FOR_EACH_BLOCK_SIZE_WITH(ZVX_INSTALL_SADS, px)
+  ZVX_INSTALL_OTHER_DISTORTION_FORMS(px)
 }
 
 }  // namespace H265Enc
