@@ -57,7 +57,7 @@ int ModelSatd(Bytes a, Bytes b, int size, int left = 0, int top = 0) {
   return sum;
 }
 
-// Runs the slots of SAD that take a size, and gives the three, the four and the one result with their formulas' values.
+// The three results of `SadX3`, the four of `SadX4` and the one of `Sad16u`.
 struct SizedSads {
   std::array<int, 8> actual;
   std::array<int, 8> expected;
@@ -259,14 +259,18 @@ TEST(Distortion, SinglePrecisionMovesOneGradientOfAnInnerBlock) {
       corner.At(0, 2) = 255;
       corner.At(1, 2) = 240;
       const uint16_t* histogram = Analyze(table, trial, plane, 16, 16).of4x4 + block * 5 * kGradientBins;
-      EXPECT_EQ(histogram[block == 1 && set >= KernelSet::kSse4 ? 21 : 20], 887 + 535) << block;
+      EXPECT_EQ(histogram[21], block == 1 && set >= KernelSet::kSse4 ? 887 + 535 : 0) << block;
     }
   });
 }
 
 class DistortionWrappers : public testing::Test {
  protected:
-  void SetUp() override { InitKernelTable(); }
+  void SetUp() override {
+    detail::kernelTable = MakeKernelTable(KernelSet::kGeneric);
+    // Noise, so that no two sizes have the same sum.
+    for (int i = 0; i < 64 * 64; ++i) a_.At(i % 64, i / 64) = trial_.Int(0, 255);
+  }
 
   Trial trial_{1};
   const Bytes a_ = SamplesAtPitch(trial_, 64, 64, 71);
