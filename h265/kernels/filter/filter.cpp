@@ -4,10 +4,18 @@
 
 namespace H265Enc {
 
-void InstallFilterKernels(FilterKernels& slots, KernelSet) {
+void InstallFilterKernels(FilterKernels& slots, KernelSet set) {
   InstallDeblock_px(slots);
   InstallSaoApply_px(slots);
   slots.SaoStatsCtu8u = SaoStatsCtu8u_px;
+  if (set == KernelSet::kSsse3) {
+    InstallDeblock_ssse3(slots);
+    InstallSaoApply_ssse3(slots);
+  } else if (set != KernelSet::kGeneric) {
+    InstallDeblock_sse4(slots);
+    InstallSaoApply_sse4(slots);
+    slots.SaoStatsCtu8u = SaoStatsCtu8u_sse4;
+  }
 }
 
 }  // namespace H265Enc

@@ -24,7 +24,14 @@
 namespace H265Enc {
 
 void InstallDeblock_px(FilterKernels& slots);
+void InstallDeblock_ssse3(FilterKernels& slots);
+void InstallDeblock_sse4(FilterKernels& slots);
+
 void InstallSaoApply_px(FilterKernels& slots);
-void SaoStatsCtu8u_px(const SaoStatsCtu& ctu, int numTypes, SaoTypeStats* stats);
+void InstallSaoApply_ssse3(FilterKernels& slots);
+void InstallSaoApply_sse4(FilterKernels& slots);
+
+SaoStatsKernel SaoStatsCtu8u_px;
+SaoStatsKernel SaoStatsCtu8u_sse4;
 
 }  // namespace H265Enc

@@ -30,5 +30,9 @@
 namespace H265Enc {
 
 void InstallInter_px(InterKernels& slots);
+void InstallInter_ssse3(InterKernels& slots);
+void InstallInter_sse4(InterKernels& slots);
+void InstallInter_movbe(InterKernels& slots);  // the horizontal passes only
+void InstallInter_avx2(InterKernels& slots);
 
 }  // namespace H265Enc

@@ -25,6 +25,8 @@ enum class PlaneKind { kPlanar = 0, kInterleaved = 1 };
 //   8-bit source                0: 0    6: 32
 //   16-bit source, vertical     1, 2: 0    6: `offset`, which must be 0 or 32    10: 512    11: 1024    12: 2048
 //   16-bit source, horizontal   0, 1, 2: 0    6: 32
+// Their horizontal passes over 8-bit samples may read 16 bytes from the first tap of each group of 8 outputs. For
+// widths that are multiples of 4, that is up to 5 (luma) or 6 (interleaved chroma) bytes past a row's last tap.
 template <typename Source>
 using InterpKernel = void(const Source* src, int srcPitch, int16_t* dst, int dstPitch, int frac, int width, int height,
                           int shift, int offset);

@@ -1,0 +1,13 @@
+// The SSE4-class forms of the filter kernels.
+#include "h265/kernels/filter/deblock_simd.h"
+#include "h265/kernels/filter/forms.h"
+#include "h265/kernels/filter/sao_apply_simd.h"
+
+namespace H265Enc {
+
+using namespace Simd;
+
+ZVX_DEFINE_FORMS(InstallDeblock_sse4, FilterKernels, ZVX_DEBLOCK_FORMS, sse4)
+ZVX_DEFINE_FORMS(InstallSaoApply_sse4, FilterKernels, ZVX_SAO_APPLY_FORMS, sse4)
+
+}  // namespace H265Enc

@@ -1,0 +1,84 @@
+// The vector forms of the stages that turn 16-bit intermediates into prediction samples.
+#pragma once
+
+#include <type_traits>
+
+#include "h265/kernels/bit_depth.h"
+#include "h265/kernels/inter/filter_taps.h"
+#include "h265/kernels/inter/strips_simd.h"
+
+namespace H265Enc::Simd {
+namespace {
+
+// `kCount` values, each in a 16-bit lane.
+template <int kCount, typename T>
+auto LoadValues(Columns<kCount>, const T* from) {
+  const auto loaded = Load<kCount * sizeof(T)>(from);
+  if constexpr (sizeof(T) == 2) return loaded;
+  ZVX_IF_AVX2(if constexpr (sizeof(T) == 1 && kCount == 16) return _mm256_cvtepu8_epi16(loaded);)
+  if constexpr (sizeof(T) == 1 && kCount <= 8) return InterleaveLow8(loaded, __m128i{});
+}
+
+// Stores `kCount` samples, clipped. values(Columns<n>, x) gives n of them from the x-th on, in 16-bit lanes.
+template <int kCount>
+void StoreClipped(uint8_t* to, auto values) {
+  if constexpr (kCount <= 8) {
+    const __m128i all = values(Columns<kCount>{}, 0);
+    Store<kCount>(to, PackUnsigned16(all, all));
+  } else if constexpr (kCount == kWidestBytes) {
+    constexpr Columns<kCount / 2> kHalf;
+    auto packed = PackUnsigned16(values(kHalf, 0), values(kHalf, kCount / 2));
+    ZVX_IF_AVX2(packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));)
+    Store<kCount>(to, packed);
+  } else {
+    ZVX_IF_AVX2(const __m256i all = values(Columns<kCount>{}, 0);
+                Store<kCount>(to, PackUnsigned16(LowHalf(all), HighHalf(all)));)
+  }
+}
+
+template <int kCount>
+void StoreClipped(uint16_t* to, auto values, int bitDepth) {
+  using V = decltype(values(Columns<kCount>{}, 0));
+  const V maximum = Splat16<V>(static_cast<int16_t>(MaxSample(bitDepth)));
+  Store<2 * kCount>(to, Min16(Max16(values(Columns<kCount>{}, 0), V{}), maximum));
+}
+
+// Fills a block of even width with values(Columns<n>, x, y), clipped.
+template <typename Sample>
+void WriteClipped(Sample* dst, ptrdiff_t pitch, int width, int height, auto values, auto... depth) {
+  if (!IsHandledDepth(depth...)) return;
+  ForEachStrip<kWidestBytes / sizeof(Sample), 2>(width, [&]<int kCount>(Columns<kCount>, ptrdiff_t left) {
+#pragma GCC unroll 2
+    for (ptrdiff_t y = 0; y < height; ++y) {
+      const auto row = [&](auto columns, int x) { return values(columns, left + x, y); };
+      StoreClipped<kCount>(dst + y * pitch + left, row, depth...);
+    }
+  });
+}
+
+constexpr bool IsPredictionWidth(int width) {
+  return width % 8 == 0 || width == 4 || width == 12 || width == 2 || width == 6;
+}
+
+template <typename Sample>
+void WriteClip(const int16_t* a, int pitchA, Sample* dst, int dstPitch, int width, int height, auto... depth) {
+  const auto values = [=](auto columns, ptrdiff_t x, ptrdiff_t y) { return LoadValues(columns, a + y * pitchA + x); };
+  if (IsPredictionWidth(width)) WriteClipped(dst, dstPitch, width, height, values, depth...);
+}
+
+// The two predictions are added first: a sum that saturates would be clipped anyway, and the rounding multiply keeps
+// the bit that adding the offset could carry out of a lane.
+template <typename Other, typename Sample>
+void Average(const int16_t* a, int pitchA, const Other* b, int pitchB, Sample* dst, int dstPitch, int width, int height,
+             auto... depth) {
+  const auto values = [=](auto columns, ptrdiff_t x, ptrdiff_t y) {
+    auto other = LoadValues(columns, b + y * pitchB + x);
+    if constexpr (std::is_unsigned_v<Other>) other = ShiftLeft16(other, kIntermediateBits - BitDepth(depth...));
+    const auto sum = AddSaturated16(LoadValues(columns, a + y * pitchA + x), other);
+    return MulRound16(sum, Splat16<decltype(other)>(static_cast<int16_t>(1 << BitDepth(depth...))));
+  };
+  if (IsPredictionWidth(width)) WriteClipped(dst, dstPitch, width, height, values, depth...);
+}
+
+}  // namespace
+}  // namespace H265Enc::Simd

@@ -1,0 +1,13 @@
+// The SSSE3-class forms of the inter kernels.
+#include "h265/kernels/inter/forms.h"
+#include "h265/kernels/inter/interp_simd.h"
+#include "h265/kernels/inter/output_simd.h"
+#include "h265/kernels/inter/weighted_simd.h"
+
+namespace H265Enc {
+
+using namespace Simd;
+
+ZVX_DEFINE_FORMS(InstallInter_ssse3, InterKernels, ZVX_INTER_FORMS, ssse3)
+
+}  // namespace H265Enc
