@@ -20,7 +20,8 @@ KernelSet ChooseKernelSet(uint64_t features);
 
 KernelTable MakeKernelTable(KernelSet set);
 
-// Fills the process-wide table for this processor, once; any thread may call it at any time.
+// Fills the process-wide table for this processor, once; any thread may call it at any time. Returns the status of
+// the feature query; when that fails, the table holds the generic set.
 int InitKernelTable();
 
 namespace detail {

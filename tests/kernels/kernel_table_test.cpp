@@ -1,0 +1,51 @@
+#include "h265/kernels/kernel_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <thread>
+#include <vector>
+
+#include "primitives/cpu.h"
+
+namespace H265Enc {
+namespace {
+
+using Slots = std::array<uintptr_t, sizeof(KernelTable) / sizeof(uintptr_t)>;
+
+Slots SlotsOf(const KernelTable& table) { return std::bit_cast<Slots>(table); }
+
+TEST(KernelTable, FeaturesChooseTheSet) {
+  constexpr uint64_t kSse4 = OPX_CPU_SSSE3 | OPX_CPU_SSE41 | OPX_CPU_SSE42;
+  constexpr uint64_t kAvx = kSse4 | OPX_CPU_MOVBE | OPX_CPU_AVX;
+  const std::pair<uint64_t, KernelSet> cases[] = {
+      {0, KernelSet::kGeneric},
+      {OPX_CPU_SSE2 | OPX_CPU_SSE3 | OPX_CPU_MOVBE, KernelSet::kGeneric},
+      {OPX_CPU_SSSE3, KernelSet::kSsse3},
+      {OPX_CPU_SSSE3 | OPX_CPU_SSE41 | OPX_CPU_MOVBE, KernelSet::kSsse3},
+      {kSse4, KernelSet::kSse4},
+      {kSse4 | OPX_CPU_MOVBE, KernelSet::kMovbe},
+      {kAvx | OPX_CPU_AVX_STATE, KernelSet::kSse4},
+      {kAvx | OPX_CPU_AVX2_CLASS, KernelSet::kSse4},
+      {kAvx | OPX_CPU_AVX2_CLASS | OPX_CPU_AVX_STATE, KernelSet::kAvx2},
+  };
+  for (const auto& [features, set] : cases) EXPECT_EQ(ChooseKernelSet(features), set) << std::hex << features;
+}
+
+TEST(KernelTable, ThreadsThatInitialiseAtOnceAllSeeThisProcessorsSet) {
+  uint64_t features = 0;
+  ASSERT_EQ(opxGetCpuFeatures(&features, nullptr), OPX_OK);
+  const Slots expected = SlotsOf(MakeKernelTable(ChooseKernelSet(features)));
+  std::vector<std::jthread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      EXPECT_EQ(InitKernelTable(), 0);
+      EXPECT_EQ(SlotsOf(Kernels()), expected);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace H265Enc
