@@ -3,6 +3,7 @@
 
 namespace H265Enc {
 
+// In rising order: a set may use the forms of the sets before it.
 enum class KernelSet {
   kGeneric,  // plain C++, the definition of every result
   kSsse3,

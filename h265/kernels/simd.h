@@ -108,6 +108,7 @@ ZVX_INLINE V EachHalf(__m128i v) {
 ZVX_SIMD_SPLAT(Splat8, char, epi8)
 ZVX_SIMD_SPLAT(Splat16, int16_t, epi16)
 ZVX_SIMD_SPLAT(Splat32, int32_t, epi32)
+ZVX_SIMD_SPLAT(Splat64, int64_t, epi64x)
 
 // ---- One name for the 128-bit and the 256-bit form of an instruction. The number is the width of the input lanes.
 // Interleaving, packing and shuffling stay inside each 128-bit half.

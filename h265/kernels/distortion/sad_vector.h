@@ -37,13 +37,21 @@ struct RowCover {
   }
 };
 
+// The loads bound the speed, so a small block has no loop and a large one only a short body.
+consteval int UnrolledRows(int height, int vectorsPerStep) {
+  constexpr int kMaxStraightRows = 16, kMaxStraightVectors = 16, kMaxLoopVectors = 8;
+  if (height <= kMaxStraightRows && height / kRowsPerStep * vectorsPerStep <= kMaxStraightVectors) return height;
+  return 2 * vectorsPerStep <= kMaxLoopVectors ? 2 * kRowsPerStep : kRowsPerStep;
+}
+
 template <int kWidth, int kHeight>
 ZVX_INLINE int Sad(const uint8_t* a, ptrdiff_t pitchA, const uint8_t* b, ptrdiff_t pitchB) {
   using Cover = RowCover<kWidth>;
-  constexpr int kUnrolledRows = kHeight <= 16 && kHeight * Cover::kCount <= 32 ? kHeight : Cover::kCount <= 4 ? 4 : 2;
+  constexpr int kUnrolledRows = UnrolledRows(kHeight, Cover::kCount);
   // Two sums, so that the latency of the additions does not hold up the loads.
   Vector<Cover::kVectorBytes> sums[2] = {};
-  _Pragma("GCC unroll 1") for (int y = 0; y < kHeight; y += kUnrolledRows) {
+#pragma GCC unroll 1
+  for (int y = 0; y < kHeight; y += kUnrolledRows) {
     ZVX_UNROLL
     for (int n = 0; n < kUnrolledRows / kRowsPerStep * Cover::kCount; ++n) {
       const int i = n % Cover::kCount;

@@ -95,21 +95,11 @@ ZVX_INLINE V FinishTiles(V (&rows)[kCount]) {
   return MulAdd16(sum, Splat16<V>(2));
 }
 
-// A load of this type is one that the compiler merges with its broadcast, so that no shuffle is spent.
-template <typename Float>
-ZVX_INLINE Float BytesAs(const uint8_t* from) {
-  Float bytes;
-  __builtin_memcpy(&bytes, from, sizeof bytes);
-  return bytes;
-}
-
-// Eight bytes in every 64-bit lane.
+// Eight bytes in every 64-bit lane. The load itself repeats them, so no shuffle is spent.
 ZVX_INLINE Vector<kWidestBytes> Repeat8Bytes(const uint8_t* from) {
-#ifdef __AVX2__
-  return _mm256_castpd_si256(_mm256_set1_pd(BytesAs<double>(from)));
-#else
-  return _mm_castpd_si128(_mm_set1_pd(BytesAs<double>(from)));
-#endif
+  int64_t bytes;
+  __builtin_memcpy(&bytes, from, sizeof bytes);
+  return Splat64<Vector<kWidestBytes>>(bytes);
 }
 
 #ifdef __AVX2__
@@ -174,8 +164,9 @@ ZVX_INLINE void StoreSumsOfPair(V partialSums, int out[2]) {
 // Four bytes of two rows, in both 64-bit lanes.
 ZVX_INLINE __m128i RepeatTwoRows(const uint8_t* row, ptrdiff_t pitch) {
 #ifdef __AVX2__
-  return _mm_castps_si128(
-      _mm_blend_ps(_mm_set1_ps(BytesAs<float>(row)), _mm_set1_ps(BytesAs<float>(row + pitch)), 0b1010));
+  // The compiler merges only the floating-point broadcast with its load.
+  const auto repeat = [](const uint8_t* from) { return _mm_broadcast_ss(reinterpret_cast<const float*>(from)); };
+  return _mm_castps_si128(_mm_blend_ps(repeat(row), repeat(row + pitch), 0b1010));
 #else
   return _mm_shuffle_epi32(LoadPair<4>(row, row + pitch), _MM_SHUFFLE(1, 0, 1, 0));
 #endif
