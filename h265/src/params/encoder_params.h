@@ -13,6 +13,7 @@ struct H265SPS;
 
 inline constexpr int kMaxQp = 51;
 inline constexpr int kMinLog2CuSize = 3;
+inline constexpr int kMinLog2CtuSize = 4;
 inline constexpr int kMaxLog2CtuSize = 6;
 inline constexpr int kMinLog2TuSize = 2;
 inline constexpr int kMaxLog2TuSize = 5;

@@ -1,0 +1,169 @@
+#include "h265/src/params/check_config.h"
+
+#include <algorithm>
+
+#include "h265/src/params/config_fields.h"
+#include "h265/src/params/encoder_params.h"
+#include "h265/src/params/levels.h"
+#include "h265/src/params/option_table.h"
+
+namespace H265Enc {
+namespace {
+
+constexpr int kMaxWidth = 8192;
+constexpr int kMaxHeight = 4320;
+constexpr uint64_t kMaxFramesPerSecond = 120;
+
+// The most that a 16-bit rate field and the 16-bit multiplier express together.
+constexpr uint64_t kMaxScaledRate = uint64_t{UINT16_MAX} * UINT16_MAX;
+
+// NV12 and 4:2:0 are set together or not at all.
+void CheckColourFormat(zvxFrameFormat& format, Findings& findings) {
+  const bool unset = format.fourCC == 0 && format.chromaFormat == 0;
+  const bool nv12 = format.fourCC == kFourCCNv12 && format.chromaFormat == kChromaFormat420;
+  if (!unset && !nv12) findings.Refuse(format.fourCC, format.chromaFormat);
+}
+
+void CheckFrameSize(uint16_t& size, int maximum, Findings& findings) {
+  if (size % kFrameSizeAlignment != 0 || size > maximum) findings.Refuse(size);
+}
+
+// One direction of the crop. A crop size of 0 means up to the edge of the frame.
+void CheckCrop(uint16_t& offset, uint16_t& size, int frameSize, Findings& findings) {
+  if (offset + size > frameSize) findings.Refuse(offset);
+  if (frameSize != 0 && size > frameSize) findings.Refuse(size);
+
+  // 4:2:0 chroma allows only even edges, so both move inwards.
+  const int begin = (offset + 1) & ~1;
+  const int end = (offset + size) & ~1;
+  if (size != 0) {
+    findings.Correct(size, std::max(end - begin, 0));
+    if (size == 0) findings.Refuse(size);
+  }
+  if (begin != 0 && begin >= frameSize) {
+    findings.Refuse(offset);
+  } else {
+    findings.Correct(offset, begin);
+  }
+}
+
+void CheckFrameRate(uint32_t& numerator, uint32_t& denominator, Findings& findings) {
+  if ((numerator == 0) != (denominator == 0) || numerator > kMaxFramesPerSecond * denominator) {
+    findings.Refuse(numerator, denominator);
+  }
+}
+
+void CheckFormat(zvxFrameFormat& format, Findings& findings) {
+  CheckColourFormat(format, findings);
+  CheckCrop(format.cropX, format.cropWidth, format.width, findings);
+  CheckCrop(format.cropY, format.cropHeight, format.height, findings);
+  CheckFrameSize(format.width, kMaxWidth, findings);
+  CheckFrameSize(format.height, kMaxHeight, findings);
+  CheckFrameRate(format.frameRateNumerator, format.frameRateDenominator, findings);
+  if (format.pictureStructure > kPictureStructureProgressive) findings.Refuse(format.pictureStructure);
+}
+
+void CheckIoPattern(uint16_t& pattern, Findings& findings) {
+  if (pattern & kIoSystemMemoryInput) {
+    findings.Correct(pattern, kIoSystemMemoryInput);
+  } else if (pattern & kIoVideoMemoryInput) {
+    findings.Correct(pattern, kIoVideoMemoryInput);
+  } else if (pattern != 0 && pattern != kIoOpaqueInput) {
+    findings.Refuse(pattern);
+  }
+}
+
+void CheckLevel(zvxCodecConfig& codec, int log2CtuSize, Findings& findings) {
+  if (codec.level == 0) return;
+  findings.Correct(codec.level, SelectLevelTier(codec, log2CtuSize));
+  if (codec.level == 0) findings.Refuse(codec.level);
+}
+
+void CheckGop(zvxCodecConfig& codec, Findings& findings) {
+  if (codec.gopRefDistance > kMaxGopRefDist) findings.Correct(codec.gopRefDistance, kMaxGopRefDist);
+  if (codec.gopFlags & ~(kGopClosed | kGopFixedPattern)) findings.Refuse(codec.gopFlags);
+  if (codec.refFrameCount > kMaxRefFrames) findings.Correct(codec.refFrameCount, kMaxRefFrames);
+  if (codec.encodedOrder != 0) findings.Refuse(codec.encodedOrder);
+}
+
+// The rate fields with their multiplier applied, in KB and kbps.
+struct Rates {
+  uint64_t bufferSize = 0;
+  uint64_t initialDelay = 0;
+  uint64_t target = 0;
+  uint64_t maximum = 0;
+};
+
+// Compression stays within a thousand to one, the buffer holds two frames and the initial delay one.
+void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& findings) {
+  if (format.width == 0 || format.height == 0 || format.frameRateDenominator == 0 || rates.target == 0) return;
+  const auto raise = [&](uint64_t& value, uint64_t minimum) {
+    if (value != 0 && value < minimum) findings.Correct(value, std::min(minimum, kMaxScaledRate));
+  };
+  const double rawBitRate =
+      12.0 * format.width * format.height * format.frameRateNumerator / format.frameRateDenominator;
+  raise(rates.target, static_cast<uint64_t>(rawBitRate / 1000 / 1000));
+  const uint64_t frameKB = format.frameRateDenominator * rates.target / format.frameRateNumerator / 8;
+  raise(rates.bufferSize, 2 * frameKB);
+  raise(rates.initialDelay, frameKB);
+}
+
+// Sets the smallest multiplier with which `largest` fits a field, and returns it.
+uint64_t ChooseMultiplier(zvxCodecConfig& codec, uint64_t largest) {
+  codec.rateMultiplier = static_cast<uint16_t>(largest / (UINT16_MAX + 1) + 1);
+  return codec.rateMultiplier;
+}
+
+void CheckConstantQp(zvxCodecConfig& codec, Findings& findings) {
+  for (uint16_t* qp : {&codec.qpI, &codec.qpP, &codec.qpB}) {
+    if (*qp > kMaxQp) findings.Refuse(*qp);
+  }
+  const uint64_t bufferSize = RateMultiplier(codec) * codec.bufferSizeKB;
+  codec.bufferSizeKB = static_cast<uint16_t>(bufferSize / ChooseMultiplier(codec, bufferSize));
+}
+
+void CheckBitRates(zvxCodecConfig& codec, Findings& findings) {
+  const uint64_t given = RateMultiplier(codec);
+  Rates rates{given * codec.bufferSizeKB, given * codec.initialDelayKB, given * codec.targetKbps,
+              given * codec.maxKbps};
+  RaiseToMinimumRates(rates, codec.format, findings);
+  if (rates.maximum != 0) rates.maximum = std::max(rates.maximum, rates.target);
+
+  const uint64_t chosen =
+      ChooseMultiplier(codec, std::max({rates.bufferSize, rates.initialDelay, rates.target, rates.maximum}));
+  codec.bufferSizeKB = static_cast<uint16_t>(rates.bufferSize / chosen);
+  codec.initialDelayKB = static_cast<uint16_t>(rates.initialDelay / chosen);
+  codec.targetKbps = static_cast<uint16_t>(rates.target / chosen);
+  codec.maxKbps = static_cast<uint16_t>(rates.maximum / chosen);
+}
+
+void CheckRateControl(zvxCodecConfig& codec, Findings& findings) {
+  if (codec.rateControlMethod > kRateControlConstantQp) findings.Refuse(codec.rateControlMethod);
+  if (codec.rateControlMethod == kRateControlConstantQp) {
+    CheckConstantQp(codec, findings);
+  } else {
+    CheckBitRates(codec, findings);
+  }
+}
+
+}  // namespace
+
+void CheckSliceCount(zvxCodecConfig& codec, int log2CtuSize, Findings& findings) {
+  const int ctuCount = BlocksCovering(codec.format, log2CtuSize);
+  if (ctuCount != 0 && codec.sliceCount > ctuCount) findings.Refuse(codec.sliceCount);
+}
+
+void CheckConfig(zvxVideoConfig& config, int log2CtuSize, Findings& findings) {
+  zvxCodecConfig& codec = config.codec;
+  // First, because the level is judged by the fields as the host gave them.
+  CheckLevel(codec, log2CtuSize, findings);
+  CheckFormat(codec.format, findings);
+  CheckIoPattern(config.ioPattern, findings);
+  if (codec.profile > kProfileMain) findings.Correct(codec.profile, kProfileMain);
+  if (codec.targetUsage > kMaxTargetUsage) findings.Correct(codec.targetUsage, 0);
+  CheckGop(codec, findings);
+  CheckSliceCount(codec, kMinLog2CtuSize, findings);
+  CheckRateControl(codec, findings);
+}
+
+}  // namespace H265Enc

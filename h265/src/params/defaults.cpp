@@ -1,0 +1,124 @@
+#include "h265/src/params/defaults.h"
+
+#include <algorithm>
+#include <array>
+
+#include "h265/src/params/config_fields.h"
+#include "h265/src/params/encoder_params.h"
+#include "h265/src/params/option_table.h"
+#include "h265/src/params/presets.h"
+
+namespace H265Enc {
+namespace {
+
+constexpr int kDefaultGopSeconds = 60;
+constexpr int kDefaultBufferSeconds = 2;
+
+uint16_t DefaultGopSize(const zvxCodecConfig& codec) {
+  const uint32_t framesPerSecond = (codec.format.frameRateNumerator - 1) / codec.format.frameRateDenominator + 1;
+  const uint32_t miniGops = (framesPerSecond * kDefaultGopSeconds - 1) / codec.gopRefDistance + 1;
+  return static_cast<uint16_t>(miniGops * codec.gopRefDistance);
+}
+
+// Without a rate to go by, one raw frame.
+uint16_t DefaultBufferSizeKB(const zvxCodecConfig& codec) {
+  if (codec.rateControlMethod != kRateControlConstantQp && codec.targetKbps != 0) {
+    return codec.targetKbps * kDefaultBufferSeconds / 8;
+  }
+  return static_cast<uint16_t>(codec.format.width * codec.format.height * 3 / 2 / 1000 + 1);
+}
+
+void CompleteGop(zvxCodecConfig& codec) {
+  FillUnset(codec.gopRefDistance, DefaultGopRefDistance(codec.targetUsage));
+  FillUnset(codec.gopSize, DefaultGopSize(codec));
+  FillUnset(codec.refFrameCount, DefaultRefFrameCount(codec.targetUsage));
+}
+
+// The presets are lowered to what the host's choices leave room for. The smallest CU has to tile the picture: the
+// presets' depths always reach 16x16, which does, and Query has seen to it where the host chose both size and depth.
+void CompleteBlockSizes(zvxExtHevcEncOptions& options, const zvxExtHevcEncOptions& preset,
+                        const zvxFrameFormat& format) {
+  const auto fill = [&](uint16_t zvxExtHevcEncOptions::*option, int limit) {
+    FillUnset(options.*option, std::min<int>(preset.*option, limit));
+  };
+  const int cuSizes = options.MaxCuDepth != kOptionUnset ? options.MaxCuDepth : preset.MaxCuDepth;
+  fill(&zvxExtHevcEncOptions::Log2MaxCuSize, Log2LargestTile(format) + cuSizes - 1);
+  const int log2CtuSize = options.Log2MaxCuSize;
+  fill(&zvxExtHevcEncOptions::MaxCuDepth, log2CtuSize - kMinLog2CuSize + 1);
+  fill(&zvxExtHevcEncOptions::Log2MaxTuSize, log2CtuSize);
+  fill(&zvxExtHevcEncOptions::Log2MinTuSize, options.Log2MaxTuSize);
+  fill(&zvxExtHevcEncOptions::MaxTuDepthIntra, log2CtuSize - 1);
+  fill(&zvxExtHevcEncOptions::MaxTuDepthInter, log2CtuSize - 1);
+}
+
+// Stages 2 and 3 form one chain of counts.
+constexpr int kChainLength = 2 * kIntraBlockSizeCount;
+
+auto& ChainCount(auto& options, int index) {
+  auto& stage = index < kIntraBlockSizeCount ? options.IntraCandidatesStage2 : options.IntraCandidatesStage3;
+  return stage[index % kIntraBlockSizeCount];
+}
+
+// An unset count takes the preset's, kept between the host's counts before and after it.
+void CompleteCandidateChain(zvxExtHevcEncOptions& options, const zvxExtHevcEncOptions& preset) {
+  std::array<uint16_t, kChainLength + 1> nextGiven{};
+  for (int i = kChainLength - 1; i >= 0; --i) {
+    nextGiven[i] = ChainCount(options, i);
+    FillUnset(nextGiven[i], nextGiven[i + 1]);
+  }
+  uint16_t lastGiven = UINT16_MAX;
+  for (int i = 0; i < kChainLength; ++i) {
+    uint16_t& count = ChainCount(options, i);
+    if (count != kOptionUnset) lastGiven = count;
+    FillUnset(count, std::max(std::min(ChainCount(preset, i), lastGiven), nextGiven[i]));
+  }
+}
+
+zvxExtHevcEncOptions FillFromPreset(zvxExtHevcEncOptions options, const zvxExtHevcEncOptions& preset,
+                                    const zvxFrameFormat& format) {
+  CompleteBlockSizes(options, preset, format);
+  CompleteCandidateChain(options, preset);
+  // The stage-1 counts stay unset, which means all modes.
+  for (const OptionInfo& option : kOptions) {
+    if (option.kind != OptionInfo::Kind::kCounts)
+      FillUnset(option.values(options).front(), option.Read(preset).front());
+  }
+  return options;
+}
+
+// Settles what the options and the configuration mean for each other.
+void Reconcile(zvxCodecConfig& codec, zvxExtHevcEncOptions& options, int processorCount) {
+  codec.threadCount = options.ThreadCount;
+  FillUnset(codec.threadCount, std::clamp<int>(processorCount, 1, UINT16_MAX));
+  if (!AllowsPyramid(codec)) options.BPyramid = kOptionOff;
+  if (codec.sliceCount > 1) options.Sao = kOptionOff;
+  if (codec.gopSize == 1) {
+    codec.gopRefDistance = 1;
+    codec.refFrameCount = 1;
+  }
+}
+
+}  // namespace
+
+zvxStatusCode CompleteRequest(SettingsRequest& request, int processorCount) {
+  zvxCodecConfig& codec = request.config.codec;
+  zvxFrameFormat& format = codec.format;
+  if (format.width == 0 || format.height == 0 || format.frameRateNumerator == 0 || format.frameRateDenominator == 0 ||
+      codec.rateControlMethod == 0) {
+    return ZVX_E_INVALID_CONFIG;
+  }
+  format.fourCC = kFourCCNv12;
+  format.chromaFormat = kChromaFormat420;
+  format.pictureStructure = kPictureStructureProgressive;
+  codec.profile = kProfileMain;
+  CompleteGop(codec);
+  FillUnset(codec.bufferSizeKB, DefaultBufferSizeKB(codec));
+  FillUnset(codec.sliceCount, 1);
+
+  const zvxExtHevcEncOptions preset = TargetUsagePreset(codec.targetUsage);
+  request.options = request.options ? FillFromPreset(*request.options, preset, format) : preset;
+  Reconcile(codec, *request.options, processorCount);
+  return ZVX_OK;
+}
+
+}  // namespace H265Enc
