@@ -1,8 +1,8 @@
 #include "h265/src/params/query.h"
 
 #include <algorithm>
-#include <iterator>
 #include <bit>
+#include <iterator>
 
 #include "h265/src/params/check_config.h"
 #include "h265/src/params/check_options.h"

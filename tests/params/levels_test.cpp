@@ -1,0 +1,44 @@
+#include "h265/src/params/levels.h"
+
+#include "tests/params/host_settings.h"
+
+namespace H265Enc {
+namespace {
+
+constexpr uint16_t kHigh = kLevelHighTier;
+
+TEST(Levels, ChoosesTheLowestThatFits) {
+  const struct {
+    const char* name;
+    void (*ask)(Host&);
+    int level;
+  } cases[] = {
+      {"picture size", HOST(), 40},
+      {"small picture", HOST(h.SetSize(1280, 720)), 31},
+      {"any rate means level 4", HOST(h.SetSize(1280, 720); h.codec.targetKbps = 4000), 40},
+      {"sample rate", HOST(h.SetFrameRate(60, 1)), 41},
+      {"long side", HOST(h.SetSize(8192, 16)), 50},
+      {"slices", HOST(h.codec.sliceCount = 76), 50},
+      {"rate", HOST(h.codec.targetKbps = 40000), 41 | kHigh},
+      {"a tenth over the rate", HOST(h.codec.targetKbps = 11000; h.codec.rateMultiplier = 3), 40 | kHigh},
+      {"the request stands", HOST(h.codec.level = 51 | kHigh), 51 | kHigh},
+      {"a raised level loses its tier", HOST(h.codec.level = 31 | kHigh), 40},
+      {"no High tier below level 4", HOST(h.SetSize(1280, 720); h.codec.level = 31 | kHigh), 31},
+      {"only level 6.2 allows so little compression",
+       HOST(h.codec.level = 51; h.codec.targetKbps = 55000; h.codec.rateMultiplier = 2), 62},
+      {"no level allows so little compression", HOST(h.SetSize(16, 16); h.codec.qpP = 51), 40},
+      {"no level allows the rate", HOST(h.codec.targetKbps = h.codec.rateMultiplier = 65535), 62 | kHigh},
+      {"no such level", HOST(h.codec.level = 45), 0},
+      {"a tier alone", HOST(h.codec.level = kHigh), 0},
+      {"too many slices", HOST(h.codec.sliceCount = 601), 0},
+      {"small CTUs end below level 5", HOST(h.SetSize(3840, 2160); h.options.Log2MaxCuSize = 4), 0},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    c.ask(host);
+    EXPECT_EQ(SelectLevelTier(host.codec, host.options.Log2MaxCuSize), c.level) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace H265Enc

@@ -1,0 +1,205 @@
+#include "h265/src/params/settings.h"
+
+#include <cstring>
+#include <vector>
+
+#include "h265/src/params/presets.h"
+#include "tests/params/host_settings.h"
+
+namespace H265Enc {
+namespace {
+
+constexpr auto kInvalid = ZVX_E_INVALID_CONFIG;
+constexpr auto kIncompatible = ZVX_E_INCOMPATIBLE_CONFIG;
+
+struct StatusCase {
+  const char* name;
+  void (*ask)(Host&);
+  zvxStatusCode status;
+};
+
+TEST(Init, Statuses) {
+  const StatusCase cases[] = {
+      {"the level is chosen in silence", HOST(), ZVX_OK},
+      {"a corrected field", HOST(h.codec.refFrameCount = 5), ZVX_W_CONFIG_CORRECTED},
+      {"a raised level", HOST(h.codec.level = 30), ZVX_W_CONFIG_CORRECTED},
+      {"a refused option", HOST(h.options.Sao = 1), ZVX_E_UNSUPPORTED},
+      {"a refused size", HOST(h.SetSize(8208, 16)), ZVX_E_UNSUPPORTED},
+      {"a refused frame rate", HOST(h.SetFrameRate(121, 1)), kInvalid},
+      {"encoded order", HOST(h.codec.encodedOrder = 1), kInvalid},
+      {"ten bits", HOST(h.format.fourCC = kFourCCP010), kInvalid},
+      {"another codec", HOST(h.codec.codecId = kCodecAvc), kInvalid},
+      {"protection", HOST(h.config.protection = 1), kInvalid},
+      {"no frame rate", HOST(h.SetFrameRate(0, 0)), kInvalid},
+      {"no method", HOST(h.codec.rateControlMethod = 0), kInvalid},
+      {"short options", HOST(h.options.header.size = 8), kInvalid},
+      {"repeated buffer", HOST(h.Attach(h.options.header)), kInvalid},
+      {"an unknown bit that Query would drop", HOST(h.config.ioPattern |= 0x40), kInvalid},
+      {"video memory without an allocator", HOST(h.config.ioPattern |= kIoVideoMemoryOutput), kInvalid},
+      {"opaque input", HOST(h.UseOpaqueInput(kMemorySystem | kMemoryForEncoder, 4)), ZVX_OK},
+      {"opaque input without surfaces", HOST(h.config.ioPattern = kIoOpaqueInput), kInvalid},
+      {"opaque input in both memories", HOST(h.UseOpaqueInput(kMemorySystem | kMemoryVideo, 4)), kInvalid},
+      {"the encoder's opaque video memory", HOST(h.UseOpaqueInput(kMemoryVideo | kMemoryForEncoder, 4)), kInvalid},
+      {"too few opaque surfaces", HOST(h.UseOpaqueInput(kMemorySystem, 3); h.codec.gopRefDistance = 4), kInvalid},
+      {"no level", HOST(h.codec.sliceCount = 601), kInvalid},
+      {"more slices than preset CTUs", HOST(h.SetSize(64, 64); h.codec.sliceCount = 5), kInvalid},
+      {"only a smaller CTU", HOST(h.options.Log2MaxCuSize = 4), ZVX_OK},
+      {"4x4 CUs", HOST(h.options.MaxCuDepth = 4), kInvalid},
+      {"smallest TU as large as the smallest CU", HOST(h.options.Log2MinTuSize = 3), kInvalid},
+      {"largest TU above a lowered CTU", HOST(h.SetSize(48, 48); h.options.MaxCuDepth = 1; h.options.Log2MaxTuSize = 5),
+       kInvalid},
+  };
+  for (const StatusCase& c : cases) {
+    Host host;
+    c.ask(host);
+    EXPECT_EQ(Initialised(host).status, c.status) << c.name;
+  }
+}
+
+using Values = std::vector<int>;
+
+struct ValueCase {
+  const char* name;
+  void (*ask)(Host&);
+  Values (*read)(const zvxCodecConfig& c, const zvxExtHevcEncOptions& o);
+  Values expected;
+};
+#define READ(...)                                                                                \
+  []([[maybe_unused]] const zvxCodecConfig& c, [[maybe_unused]] const zvxExtHevcEncOptions& o) { \
+    return Values{__VA_ARGS__};                                                                  \
+  }
+
+TEST(Init, CompletesWhatIsUnset) {
+  // clang-format off
+  const ValueCase cases[] = {
+      {"defaults", HOST(), READ(c.gopRefDistance, c.refFrameCount, c.sliceCount, c.profile, c.level, c.bufferSizeKB),
+       {8, 2, 1, 1, 40, 3134}},
+      {"by target usage", HOST(h.codec.targetUsage = 2), READ(c.refFrameCount, o.Log2MaxCuSize, o.SplitExitThreshold), {3, 6, 64}},
+      {"a minute of GOP", HOST(h.SetFrameRate(30000, 1001)), READ(c.gopSize), {1800}},
+      {"whole mini-GOPs", HOST(h.SetFrameRate(25, 1)), READ(c.gopSize, o.BPyramid), {1504, kOptionOn}},
+      {"no pyramid of three", HOST(h.codec.gopRefDistance = 3), READ(o.BPyramid), {kOptionOff}},
+      {"intra only", HOST(h.codec.gopSize = 1; h.codec.refFrameCount = 3), READ(c.gopRefDistance, c.refFrameCount), {1, 1}},
+      {"two seconds of buffer", HOST(h.SetRate(kRateControlVbr, 4000)), READ(c.bufferSizeKB), {1000}},
+      {"no SAO with slices", HOST(h.DetachOptions(); h.codec.sliceCount = 2), READ(o.Sao), {kOptionOff}},
+      {"a thread per processor", HOST(h.codec.threadCount = 3), READ(c.threadCount), {8}},
+      {"threads by option", HOST(h.options.ThreadCount = 3), READ(c.threadCount), {3}},
+      {"presets within a small CTU", HOST(h.codec.targetUsage = 1; h.options.Log2MaxCuSize = 4),
+       READ(o.MaxCuDepth, o.Log2MaxTuSize, o.MaxTuDepthIntra), {2, 4, 3}},
+      {"a CTU whose smallest CU tiles", HOST(h.codec.targetUsage = 1; h.SetSize(1936, 1088); h.options.MaxCuDepth = 1),
+       READ(o.Log2MaxCuSize), {4}},
+      {"counts below the host's", HOST(h.codec.targetUsage = 1; h.options.IntraCandidatesStage2[2] = 3),
+       READ(o.IntraCandidatesStage2[1], o.IntraCandidatesStage2[4], o.IntraCandidatesStage3[0], o.IntraCandidatesStage3[2]), {8, 3, 3, 2}},
+      {"counts above the host's", HOST(h.options.IntraCandidatesStage3[0] = 3),
+       READ(o.IntraCandidatesStage2[0], o.IntraCandidatesStage2[4], o.IntraCandidatesStage3[1], o.IntraCandidatesStage1[0]), {4, 3, 2, 0}},
+  };
+  // clang-format on
+  for (const ValueCase& c : cases) {
+    Host host;
+    c.ask(host);
+    const Initialised init(host);
+    EXPECT_EQ(init.status, ZVX_OK) << c.name;
+    EXPECT_EQ(c.read(init.settings.config.codec, init.settings.options), c.expected) << c.name;
+  }
+}
+
+TEST(Init, KeepsCopiesOfTheHostsBuffers) {
+  Host host;
+  host.UseOpaqueInput(kMemorySystem, 6);
+  host.Attach(host.dump.header);
+  std::ranges::copy(u"recon.yuv", host.dump.reconstructionName);
+  const EncoderSettings settings = Initialised(host).settings;
+  EXPECT_EQ(settings.dumpFileName, u"recon.yuv");
+  EXPECT_EQ(settings.opaqueInput.value().surfaceCount, 6);
+  EXPECT_EQ(settings.config.ext.buffers, nullptr);
+}
+
+TEST(ReportSettings, AnswersWithThePresetInForce) {
+  Host host, answer;
+  host.DetachOptions();
+  host.codec.targetUsage = 7;
+  const EncoderSettings settings = Initialised(host).settings;
+
+  answer.options.header.size = 64;
+  EXPECT_EQ(ReportSettings(settings, answer.config), ZVX_E_UNSUPPORTED);
+  EXPECT_EQ(answer.options.Log2MaxCuSize, 0);
+
+  answer.options.header.size = 0;
+  ASSERT_EQ(ReportSettings(settings, answer.config), ZVX_OK);
+  EXPECT_EQ(answer.codec.level, 40);
+  const zvxExtHevcEncOptions preset = TargetUsagePreset(7);
+  EXPECT_EQ(std::memcmp(&answer.options, &preset, sizeof preset), 0);
+}
+
+// A running encoder, and a Reset that sets nothing but what it has to.
+class Reset : public testing::Test {
+ protected:
+  Reset() {
+    Host host;
+    host.SetRate(kRateControlCbr, 40000);
+    host.codec.rateMultiplier = 2;
+    host.codec.bufferSizeKB = 5000;
+    host.codec.gopRefDistance = 4;
+    host.codec.gopSize = 32;
+    host.options.Rdoq = host.options.Deblocking = kOptionOff;
+    current_ = Initialised(host).settings;
+  }
+
+  zvxStatusCode Run(void (*ask)(Host&), EncoderSettings& next) const {
+    Host host;
+    host.SetSize(0, 0);
+    host.SetFrameRate(0, 0);
+    host.codec.rateControlMethod = 0;
+    ask(host);
+    SettingsRequest request;
+    const zvxStatusCode status = ReadResetRequest(host.config, current_, kEightProcessors, request);
+    return status != ZVX_OK ? status : SettleSettings(request, kEightProcessors, next);
+  }
+
+  EncoderSettings current_;
+};
+
+TEST_F(Reset, Statuses) {
+  const StatusCase cases[] = {
+      {"smaller, with a longer distance", HOST(h.SetSize(1280, 720); h.codec.gopRefDistance = 8), ZVX_OK},
+      {"wider", HOST(h.format.width = 1936), kIncompatible},
+      {"higher", HOST(h.format.height = 1104), kIncompatible},
+      {"shorter distance", HOST(h.codec.gopRefDistance = 2), kIncompatible},
+      {"slices", HOST(h.codec.sliceCount = 2), kIncompatible},
+      {"references", HOST(h.codec.refFrameCount = 1), kIncompatible},
+      {"async depth", HOST(h.config.asyncDepth = 2), kIncompatible},
+      {"other input", HOST(h.UseOpaqueInput(kMemorySystem, 4)), kIncompatible},
+      {"no input", HOST(h.config.ioPattern = 0), kInvalid},
+      {"an unknown bit that Query would drop", HOST(h.config.ioPattern |= 0x40), kInvalid},
+      {"a refused option", HOST(h.options.Sao = 1), kInvalid},
+      {"short options", HOST(h.options.header.size = 8), kInvalid},
+  };
+  for (const StatusCase& c : cases) {
+    EncoderSettings next;
+    EXPECT_EQ(Run(c.ask, next), c.status) << c.name;
+  }
+}
+
+TEST_F(Reset, InheritsWhatIsUnset) {
+  // clang-format off
+  const ValueCase cases[] = {
+      {"fields", HOST(), READ(c.format.width, c.gopRefDistance, c.level), {1920, 4, 50 | kLevelHighTier}},
+      {"but not the GOP size", HOST(), READ(c.gopSize), {1800}},
+      {"the configurable options only", HOST(), READ(o.Rdoq, o.Deblocking), {kOptionOff, kOptionOn}},
+      {"no options without their buffer", HOST(h.DetachOptions()), READ(o.Rdoq), {kOptionOn}},
+      {"rates under a smaller multiplier", HOST(h.codec.targetKbps = 6000),
+       READ(c.rateMultiplier, c.targetKbps, c.bufferSizeKB), {1, 6000, 10000}},
+      {"rates under a larger multiplier", HOST(h.codec.rateMultiplier = 10),
+       READ(c.rateMultiplier, c.targetKbps, c.bufferSizeKB), {2, 40000, 5000}},
+      {"no rates as QPs", HOST(h.codec.rateControlMethod = kRateControlConstantQp; h.codec.qpI = 31),
+       READ(c.qpI, c.qpP, c.bufferSizeKB), {31, 0, 10000}},
+  };
+  // clang-format on
+  for (const ValueCase& c : cases) {
+    EncoderSettings next;
+    EXPECT_EQ(Run(c.ask, next), ZVX_OK) << c.name;
+    EXPECT_EQ(c.read(next.config.codec, next.options), c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace H265Enc

@@ -1,0 +1,189 @@
+#include "h265/src/rate/rate_control.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace H265Enc {
+namespace {
+
+constexpr int kFrameRate = 30;
+constexpr int64_t kHeaderBits = 64;
+
+zvxVideoConfig Config(uint16_t method, uint16_t kbps, uint16_t bufferKB, uint16_t maxKbps = 0) {
+  zvxVideoConfig config{};
+  zvxCodecConfig& codec = config.codec;
+  codec.format.width = 1920;
+  codec.format.height = 1088;
+  codec.format.frameRateNumerator = kFrameRate;
+  codec.format.frameRateDenominator = 1;
+  codec.rateControlMethod = method;
+  codec.targetKbps = kbps;
+  codec.maxKbps = maxKbps;
+  codec.bufferSizeKB = bufferKB;
+  return config;
+}
+
+H265BRC Started(const zvxVideoConfig& config) {
+  H265BRC brc;
+  EXPECT_EQ(brc.Init(config), ZVX_OK);
+  return brc;
+}
+
+// Stands in for the encoder: a frame's size halves every `halvingQps` QPs.
+struct SyntheticFrame {
+  uint16_t type;
+  int poc;
+  double bitsAtQp30;
+  double halvingQps = 6;
+
+  int64_t Bits(int qp) const {
+    return kHeaderBits + 8 * std::llround(bitsAtQp30 / 8 * std::exp2((30 - qp) / halvingQps));
+  }
+};
+
+// The frame loop's side. Returns the bits that the frame leaves in the stream: 0 when it is dropped.
+int64_t Code(H265BRC& brc, const SyntheticFrame& frame) {
+  constexpr int kEnoughPasses = 2 * 51;
+  for (int pass = 0; pass < kEnoughPasses; ++pass) {
+    const int qp = brc.GetQP(frame.type);
+    EXPECT_TRUE(qp >= 1 && qp <= 51) << qp;
+    const int64_t bits = frame.Bits(qp);
+    const int answer = brc.PostPackFrame(frame.type, bits, kHeaderBits, pass > 0, frame.poc);
+    if (answer == kBrcAccepted) return bits;
+    if (answer == (kBrcTooLarge | kBrcQpExhausted)) return 0;
+    if (answer == (kBrcTooSmall | kBrcQpExhausted)) {
+      int64_t padded = 0;
+      brc.GetMinMaxFrameSize(&padded, nullptr);
+      padded = (padded + 7) / 8 * 8;
+      EXPECT_EQ(brc.PostPackFrame(frame.type, padded, kHeaderBits + padded - bits, true, frame.poc), kBrcAccepted);
+      return padded;
+    }
+  }
+  ADD_FAILURE() << "the frame with POC " << frame.poc << " is coded again and again";
+  return 0;
+}
+
+// In coding order: groups of an anchor and three B frames, in scenes whose complexity spans a factor of `spread`.
+std::vector<SyntheticFrame> MakeClip(double usualBits, double spread, std::mt19937& random) {
+  constexpr int kFrames = 1500;
+  constexpr int kSceneLength = 100;
+  const auto uniform = [&] { return random() % 1000 / 1000.0; };
+  std::vector<SyntheticFrame> clip;
+  double sceneBits = 0;
+  for (int n = 0; n < kFrames; ++n) {
+    const bool cut = n % kSceneLength == 0;
+    if (cut) sceneBits = usualBits * std::pow(spread, uniform() - 0.5);
+    const double bits = sceneBits * (0.8 + 0.4 * uniform());
+    if (n % 4 != 0) {
+      clip.push_back({kFrameTypeB, n - 1, bits / 2});
+    } else {
+      clip.push_back({cut ? kFrameTypeI : kFrameTypeP, n + 3, bits * (cut ? 8 : 2)});
+    }
+  }
+  return clip;
+}
+
+struct Outcome {
+  double kbps = 0;
+  int dropped = 0;
+};
+
+// Codes the clip, and replays a decoder's buffer from nothing but the frame sizes.
+Outcome CodeClip(const zvxVideoConfig& config, const std::vector<SyntheticFrame>& clip) {
+  const zvxCodecConfig& codec = config.codec;
+  const bool constantRate = codec.rateControlMethod == kRateControlCbr;
+  const double capacity = 8000.0 * codec.bufferSizeKB;
+  const double inflow = 1000.0 * std::max(codec.targetKbps, codec.maxKbps) / kFrameRate;
+  double fullness = constantRate ? capacity / 2 : capacity;
+
+  H265BRC brc = Started(config);
+  Outcome outcome;
+  for (const SyntheticFrame& frame : clip) {
+    const int64_t bits = Code(brc, frame);
+    outcome.dropped += bits == 0;
+    outcome.kbps += bits / 1000.0 * kFrameRate / clip.size();
+    EXPECT_LE(bits, fullness) << "underflow at POC " << frame.poc;
+    fullness += inflow - bits;
+    if (constantRate && outcome.dropped == 0) {
+      EXPECT_LE(fullness, capacity) << "overflow at POC " << frame.poc;
+    }
+    fullness = std::min(fullness, capacity);
+    if (testing::Test::HasFailure()) break;
+  }
+  return outcome;
+}
+
+TEST(RateControl, MeetsItsRateAndHoldsItsBuffer) {
+  const zvxVideoConfig configs[] = {Config(kRateControlCbr, 4000, 1000), Config(kRateControlCbr, 4000, 100),
+                                    Config(kRateControlCbr, 1000, 250),  Config(kRateControlVbr, 4000, 1000, 8000),
+                                    Config(kRateControlVbr, 4000, 1000), Config(kRateControlVbr, 16000, 4000, 100)};
+  std::mt19937 random(1);
+  const std::vector<SyntheticFrame> clip = MakeClip(130000, 3, random);
+  for (const zvxVideoConfig& config : configs) {
+    SCOPED_TRACE(&config - configs);
+    const Outcome outcome = CodeClip(config, clip);
+    EXPECT_EQ(outcome.dropped, 0);
+    EXPECT_NEAR(outcome.kbps / config.codec.targetKbps, 1,
+                config.codec.rateControlMethod == kRateControlCbr ? 0.02 : 0.1);
+  }
+}
+
+// Buffers from two frames up, scenes from still to noise, and sizes that hardly follow the QP or leap with it.
+TEST(RateControl, AlwaysEndsAndNeverUnderflows) {
+  std::mt19937 random(2);
+  for (int round = 0; round < 120 && !HasFailure(); ++round) {
+    SCOPED_TRACE(round);
+    std::vector<SyntheticFrame> clip = MakeClip(130000, 1e5, random);
+    for (SyntheticFrame& frame : clip) frame.halvingQps = std::array{1, 3, 6, 30}[round % 4];
+    CodeClip(Config(round % 3 ? kRateControlCbr : kRateControlVbr, 3840, 32 << random() % 6), clip);
+  }
+}
+
+TEST(RateControl, StartsFromTheSamplesPerBit) {
+  int chromaQp = 0;
+  EXPECT_EQ(Started(Config(kRateControlCbr, 4000, 0)).GetQP(kFrameTypeI, &chromaQp), 31);
+  EXPECT_EQ(chromaQp, 30);
+}
+
+TEST(RateControl, NeedsARateOfSomeBitsPerFrame) {
+  zvxVideoConfig config = Config(kRateControlCbr, 0, 0);
+  EXPECT_EQ(H265BRC().Init(config), ZVX_E_INVALID_CONFIG);
+  config.codec.targetKbps = 1;
+  config.codec.format.frameRateNumerator = 101;
+  EXPECT_EQ(H265BRC().Init(config), ZVX_E_INVALID_CONFIG);
+}
+
+TEST(RateControl, TakesTheLargestFieldsWithoutWrapping) {
+  zvxVideoConfig config = Config(kRateControlCbr, UINT16_MAX, UINT16_MAX);
+  config.codec.rateMultiplier = UINT16_MAX;
+  config.codec.format.frameRateDenominator = UINT32_MAX;
+  H265BRC brc = Started(config);
+  for (int poc = 0; poc < 10; ++poc) EXPECT_GT(Code(brc, {kFrameTypeP, poc, 1e6}), 0);
+}
+
+TEST(RateControl, TellsAnOversizedFrameFromASceneChange) {
+  const struct {
+    int frameBudgets, answer, qpP, qpB;
+  } cases[] = {{3, kBrcAccepted, 32, 35}, {15, kBrcTooLarge, 36, 37}, {25, kBrcTooLarge, 40, 40}};
+  for (const auto& c : cases) {
+    H265BRC brc = Started(Config(kRateControlCbr, 4000, 0));
+    EXPECT_EQ(brc.PostPackFrame(kFrameTypeI, c.frameBudgets * 133333, 0, false, 0), c.answer);
+    EXPECT_EQ(std::pair(brc.GetQP(kFrameTypeP), brc.GetQP(kFrameTypeB)), std::pair(c.qpP, c.qpB)) << c.frameBudgets;
+  }
+}
+
+TEST(RateControl, ADroppedFrameLeavesRoomForTheNext) {
+  H265BRC brc = Started(Config(kRateControlCbr, 8000, 500));
+  const SyntheticFrame stubborn{kFrameTypeI, 0, 2100000, 1e9};
+  EXPECT_EQ(Code(brc, stubborn), 0);
+  int64_t maxBits = 0;
+  brc.GetMinMaxFrameSize(nullptr, &maxBits);
+  EXPECT_EQ(maxBits, 2000000 - 1);
+  EXPECT_GT(Code(brc, stubborn), 0);
+}
+
+}  // namespace
+}  // namespace H265Enc
