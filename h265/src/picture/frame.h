@@ -51,6 +51,12 @@ struct FramePosition {
   int64_t DisplayIndex() const { return periodBase + poc; }
   bool IsB() const { return type == kFrameTypeB; }
   bool IsReference() const { return shortTermRef || longTermRef; }
+  void DropReferenceMarks() { shortTermRef = longTermRef = false; }
+
+  void MoveToPeriod(int64_t newBase) {
+    poc = static_cast<int>(DisplayIndex() - newBase);
+    periodBase = newBase;
+  }
 };
 
 using CodingData = AlignedBuffer<CuPartData>;

@@ -1,0 +1,54 @@
+#include "h265/src/picture/frame_dump.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "shared/os/file.h"
+
+namespace H265Enc {
+
+FrameDump::FrameDump(const H265EncoderParams& params, std::u16string fileName)
+    : params_(params), fileName_(std::move(fileName)) {}
+
+void FrameDump::DumpToFile(const H265Frame& picture, int64_t displayIndex) {
+  if (fileName_.empty()) return;
+  const Kelp::File file(kelp_file_open(fileName_.c_str(), framesInFile_ == 0 ? u"wb" : u"r+b"));
+  if (!file) return;
+
+  GatherPlanes(picture);
+  const size_t frameBytes = bytes_.size();
+  const auto place = std::ranges::upper_bound(lastFrames_, displayIndex);
+  const size_t laterFrames = lastFrames_.end() - place;
+  const int64_t offset = (framesInFile_ - static_cast<int64_t>(laterFrames)) * static_cast<int64_t>(frameBytes);
+  if (laterFrames > 0) {
+    bytes_.resize(frameBytes * (1 + laterFrames));
+    kelp_file_seek(file.get(), offset, Kelp::kSeekStart);
+    kelp_file_read(bytes_.data() + frameBytes, frameBytes, laterFrames, file.get());
+  }
+  kelp_file_seek(file.get(), offset, Kelp::kSeekStart);
+  kelp_file_write(bytes_.data(), frameBytes, 1 + laterFrames, file.get());
+
+  ++framesInFile_;
+  lastFrames_.insert(place, displayIndex);
+  if (lastFrames_.size() > kMaxGopRefDist) lastFrames_.pop_front();
+}
+
+void FrameDump::GatherPlanes(const H265Frame& picture) {
+  const int width = params_.width - params_.cropLeft - params_.cropRight;
+  const int height = params_.height - params_.cropTop - params_.cropBottom;
+  const size_t lumaBytes = static_cast<size_t>(width) * height;
+  bytes_.resize(lumaBytes + lumaBytes / 2);
+
+  uint8_t* out = bytes_.data();
+  for (int y = 0; y < height; ++y) {
+    out = std::copy_n(picture.planeY + (params_.cropTop + y) * picture.pitch + params_.cropLeft, width, out);
+  }
+  for (int component = 0; component < 2; ++component) {
+    for (int y = 0; y < height / 2; ++y) {
+      const uint8_t* const row = picture.planeUV + (params_.cropTop / 2 + y) * picture.pitch + params_.cropLeft;
+      for (int x = component; x < width; x += 2) *out++ = row[x];
+    }
+  }
+}
+
+}  // namespace H265Enc
