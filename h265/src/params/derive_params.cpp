@@ -95,7 +95,6 @@ void DeriveThreads(const zvxCodecConfig& codec, const zvxExtHevcEncOptions& opti
   const int wavefrontLength = std::min(params.ctuRows, (params.ctuColumns + 1) / 2);
   params.numThreads = params.wpp ? std::clamp<int>(codec.threadCount, 1, wavefrontLength) : 1;
   params.rowMode = params.numThreads == 1 || params.numSlices > 1;
-  params.numSubstreams = params.rowMode ? params.numThreads : params.ctuRows;
 }
 
 void DeriveTools(const zvxExtHevcEncOptions& options, H265EncoderParams& params) {

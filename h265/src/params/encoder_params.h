@@ -1,15 +1,11 @@
 // The one record from which the frame loop and the CTU coders read their configuration. `DeriveParams` fills it from
-// the host's settings; the last group of members belongs to the encoder.
+// the host's settings.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 namespace H265Enc {
-
-struct CtuSplitStats;
-struct H265PPS;
-struct H265SPS;
 
 inline constexpr int kMaxQp = 51;
 inline constexpr int kMinLog2CuSize = 3;
@@ -111,8 +107,7 @@ struct H265EncoderParams {
   int numSlices = 0;  // at most ctuCount
   bool wpp = false;
   int numThreads = 0;
-  bool rowMode = false;   // a worker takes whole CTU rows; otherwise single CTUs in wavefront order
-  int numSubstreams = 0;  // one per thread in row mode, else one per CTU row
+  bool rowMode = false;  // a worker takes whole CTU rows; otherwise single CTUs in wavefront order
 
   // Coding tools.
   int partitionModes = 0;
@@ -151,14 +146,6 @@ struct H265EncoderParams {
   int biSearchIterations = 0;
   SplitThresholds cuSplitThresholds{};
   SplitThresholds tuSplitThresholds{};
-
-  // Set by the encoder, which owns what they point to. The arrays have one entry per CTU address.
-  int frameQp = 0;  // the QP of every slice of the frame being coded
-  const H265SPS* sps = nullptr;
-  const H265PPS* pps = nullptr;
-  int8_t* ctuQp = nullptr;
-  uint16_t* ctuSliceIndex = nullptr;
-  CtuSplitStats* splitStats = nullptr;
 };
 
 }  // namespace H265Enc

@@ -1,0 +1,56 @@
+// One pass over a picture: codes its CTUs on the region's workers into the slices' substreams, and filters the
+// reconstruction. The result does not depend on which worker codes which CTU.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "h265/src/ctu/ctu_coder.h"
+#include "h265/src/encoder/coded_slice.h"
+#include "h265/src/encoder/wavefront.h"
+#include "h265/src/encoder/worker_region.h"
+
+namespace H265Enc {
+
+class PictureCoder {
+ public:
+  // The arguments must outlive the coder.
+  PictureCoder(const H265EncoderParams& params, const H265SPS& sps, const H265PPS& pps, WorkerRegion& region);
+
+  // `shared` is what all slices have in common. The result is valid until the next call.
+  std::span<const CodedSlice> CodePicture(const H265Frame& source, const H265Slice& shared, H265Frame& reconstruction);
+
+ private:
+  void LayOutSlices();
+  void PrepareSlices(const H265Slice& shared);
+  void RunOnWorkers(void (PictureCoder::*body)(int worker));
+
+  // The workers' bodies.
+  void EncodeRowThread(int worker);
+  void EncodeThread(int worker);
+
+  void EncodeCtu(int worker, CtuPosition ctu);
+  void StartSubstream(H265Bitstream& writer, const H265Slice& slice, CtuPosition ctu) const;
+  void EndCtu(H265Bitstream& writer, const H265Slice& slice, CtuPosition ctu);
+
+  int Address(CtuPosition ctu) const { return ctu.row * params_.ctuColumns + ctu.column; }
+  CodedSlice& SliceOf(CtuPosition ctu) { return slices_[ctuSliceIndex_[Address(ctu)]]; }
+
+  const H265EncoderParams& params_;
+  WorkerRegion& region_;
+  Wavefront wavefront_;
+  std::vector<std::unique_ptr<H265CtuCoder>> coders_;  // by worker
+  std::vector<CodedSlice> slices_;
+  std::vector<CabacContexts> wppContexts_;  // by CTU row: the state after its second CTU
+
+  // By CTU address.
+  std::vector<uint16_t> ctuSliceIndex_;
+  std::vector<int8_t> ctuQp_;
+  std::vector<CtuSplitStats> splitStats_;
+
+  PictureCoding picture_;
+};
+
+}  // namespace H265Enc
