@@ -135,6 +135,7 @@ ZVX_SIMD_BINARY(SubSaturatedU8, subs_epu8)
 ZVX_SIMD_BINARY(Min16, min_epi16)
 ZVX_SIMD_BINARY(Max16, max_epi16)
 ZVX_SIMD_BINARY(MulLow16, mullo_epi16)
+ZVX_SIMD_BINARY(MulHighU16, mulhi_epu16)
 ZVX_SIMD_BINARY(MulAdd16, madd_epi16)
 ZVX_SIMD_BINARY(SadU8, sad_epu8)
 ZVX_SIMD_BINARY(AverageU8, avg_epu8)
@@ -158,6 +159,7 @@ ZVX_SIMD_SHIFT(ShiftRightU32, srli_epi32)
 #ifdef __SSSE3__
 ZVX_SIMD_UNARY(Abs16, abs_epi16)
 ZVX_SIMD_UNARY(Abs32, abs_epi32)
+ZVX_SIMD_BINARY(ApplySign16, sign_epi16)
 ZVX_SIMD_BINARY(MulAddU8, maddubs_epi16)
 ZVX_SIMD_BINARY(MulRound16, mulhrs_epi16)
 ZVX_SIMD_BINARY(AddPairs32, hadd_epi32)
@@ -167,6 +169,13 @@ ZVX_SIMD_BINARY(Shuffle8, shuffle_epi8)
 #ifdef __SSE4_1__
 ZVX_SIMD_BINARY(MulLow32, mullo_epi32)
 #endif
+
+// 32-bit lane i of each half takes the half's lane named by argument i.
+template <int k0, int k1, int k2, int k3, typename V>
+ZVX_INLINE V Shuffle32(V v) {
+  if constexpr (sizeof(V) == 16) return _mm_shuffle_epi32(v, _MM_SHUFFLE(k3, k2, k1, k0));
+  ZVX_IF_AVX2(if constexpr (sizeof(V) == 32) return _mm256_shuffle_epi32(v, _MM_SHUFFLE(k3, k2, k1, k0));)
+}
 
 // ---- Horizontal sums.
 

@@ -1,6 +1,7 @@
-// What the files of the instruction levels share: their installers, and the naming of their forms.
+// What the files of the instruction levels share: their installers and the lists of their forms.
 #pragma once
 
+#include "h265/kernels/named_form.h"
 #include "h265/kernels/transform/transform.h"
 
 namespace H265Enc {
@@ -10,26 +11,30 @@ inline constexpr int kRemainderBits = 8;
 
 // Each fills only the slots that its level has forms for.
 void InstallTransformKernels_px(TransformKernels& slots);
+void InstallTransformKernels_ssse3(TransformKernels& slots);
+void InstallTransformKernels_sse4(TransformKernels& slots);
+void InstallTransformKernels_avx2(TransformKernels& slots);
+
+// The vector forms leave the end of an odd count to these.
+QuantKernel QuantFwd_px;
+QuantDeltaKernel QuantFwdDelta_px;
 
 }  // namespace H265Enc
 
-#define ZVX_FOR_EACH_TRANSFORM(ACTION, level) \
-  ACTION(Dst4x4, Dst, level)                  \
-  ACTION(Dct4x4, Dct<4>, level)               \
-  ACTION(Dct8x8, Dct<8>, level)               \
-  ACTION(Dct16x16, Dct<16>, level)            \
-  ACTION(Dct32x32, Dct<32>, level)
+// Each level has its own `Forward`, `Inverse`, `Dst` and `Dct`.
+#define ZVX_TRANSFORM_FORMS(FORM, level)     \
+  FORM(InvDst4x4, level, Inverse<Dst>)       \
+  FORM(InvDct4x4, level, Inverse<Dct<4>>)    \
+  FORM(InvDct8x8, level, Inverse<Dct<8>>)    \
+  FORM(InvDct16x16, level, Inverse<Dct<16>>) \
+  FORM(InvDct32x32, level, Inverse<Dct<32>>) \
+  FORM(FwdDst4x4, level, Forward<Dst>)       \
+  FORM(FwdDct4x4, level, Forward<Dct<4>>)    \
+  FORM(FwdDct8x8, level, Forward<Dct<8>>)    \
+  FORM(FwdDct16x16, level, Forward<Dct<16>>) \
+  FORM(FwdDct32x32, level, Forward<Dct<32>>)
 
-// Gives the file's `Forward` and `Inverse` of one transform the names under which profiles and debuggers show them.
-#define ZVX_DEFINE_TRANSFORM(name, Transform, level)                                                                 \
-  static void Fwd##name##_##level(const int16_t* residual, int16_t* coeffs, int bitDepth) {                          \
-    Forward<Transform>(residual, coeffs, bitDepth);                                                                  \
-  }                                                                                                                  \
-  static void Inv##name##_##level(void* dst, const int16_t* coeffs, int pitch, bool addToPrediction, int bitDepth) { \
-    Inverse<Transform>(dst, coeffs, pitch, addToPrediction, bitDepth);                                               \
-  }
-
-// Stores those two forms in `slots`.
-#define ZVX_INSTALL_TRANSFORM(name, Transform, level) \
-  slots.Fwd##name = Fwd##name##_##level;              \
-  slots.Inv##name = Inv##name##_##level;
+#define ZVX_TRANSFORM_AND_QUANT_FORMS(FORM, level) \
+  ZVX_TRANSFORM_FORMS(FORM, level)                 \
+  FORM(QuantFwd, level, QuantiseBlock)             \
+  FORM(QuantFwdDelta, level, QuantiseBlockWithRemainders)

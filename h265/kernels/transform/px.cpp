@@ -124,6 +124,13 @@ void Inverse(void* dst, const int16_t* coeffs, ptrdiff_t pitch, bool addToPredic
 
 int16_t LevelOf(int16_t coeff, int32_t magnitude) { return Saturate16(coeff < 0 ? -magnitude : magnitude); }
 
+template <typename Scale>
+void Dequantise(const int16_t* levels, int16_t* coeffs, int count, Scale scale, int offset, int shift) {
+  for (int i = 0; i < count; ++i) coeffs[i] = Saturate16((levels[i] * scale + offset) >> shift);
+}
+
+}  // namespace
+
 int QuantFwd_px(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift) {
   for (int i = 0; i < count; ++i) levels[i] = LevelOf(coeffs[i], (std::abs(coeffs[i]) * scale + offset) >> shift);
   return std::max(count, 0);
@@ -142,13 +149,6 @@ int QuantFwdDelta_px(const int16_t* coeffs, int16_t* levels, int32_t* remainders
   return static_cast<int>(sum);
 }
 
-template <typename Scale>
-void Dequantise(const int16_t* levels, int16_t* coeffs, int count, Scale scale, int offset, int shift) {
-  for (int i = 0; i < count; ++i) coeffs[i] = Saturate16((levels[i] * scale + offset) >> shift);
-}
-
-}  // namespace
-
 void QuantInv(const int16_t* levels, int16_t* coeffs, int count, int scale, int offset, int shift) {
   // Products of two 16-bit factors are much cheaper, and every scale of 8-bit video is that small.
   if (scale == static_cast<int16_t>(scale)) {
@@ -158,10 +158,10 @@ void QuantInv(const int16_t* levels, int16_t* coeffs, int count, int scale, int 
   }
 }
 
-ZVX_FOR_EACH_TRANSFORM(ZVX_DEFINE_TRANSFORM, px)
+ZVX_TRANSFORM_FORMS(ZVX_DEFINE_FORM, px)
 
 void InstallTransformKernels_px(TransformKernels& slots) {
-  ZVX_FOR_EACH_TRANSFORM(ZVX_INSTALL_TRANSFORM, px)
+  ZVX_TRANSFORM_FORMS(ZVX_INSTALL_FORM, px)
   slots.QuantFwd = QuantFwd_px;
   slots.QuantFwdDelta = QuantFwdDelta_px;
 }

@@ -19,8 +19,8 @@ using FwdTransformKernel = void(const int16_t* residual, int16_t* coeffs, int bi
 // reconstruction. `pitch` counts elements of `dst`.
 using InvTransformKernel = void(void* dst, const int16_t* coeffs, int pitch, bool addToPrediction, int bitDepth);
 
-// level = sign(c) * ((|c| * scale + offset) >> shift), saturated; may run in place. `count` is a multiple of 16,
-// `scale` is below 2^15, `offset` below 2^shift, `shift` from 8 to 30. Returns the number of levels written.
+// level = sign(c) * ((|c| * scale + offset) >> shift), saturated; may run in place. The sum must fit 31 bits. The forms
+// agree for `scale` below 2^15, `shift` from 16 to 30 and `offset` below 2^shift. Returns the number of levels written.
 using QuantKernel = int(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift);
 
 // Also stores how far each |c| * scale lies above its level, in 1/256 of a step (negative where the level was rounded

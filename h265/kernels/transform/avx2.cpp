@@ -1,0 +1,11 @@
+// The AVX2-class forms.
+#include "h265/kernels/transform/forms.h"
+#include "h265/kernels/transform/vector/forward.h"
+#include "h265/kernels/transform/vector/inverse.h"
+#include "h265/kernels/transform/vector/quant.h"
+
+namespace H265Enc {
+
+ZVX_DEFINE_FORMS(InstallTransformKernels_avx2, TransformKernels, ZVX_TRANSFORM_AND_QUANT_FORMS, avx2)
+
+}  // namespace H265Enc
