@@ -40,6 +40,19 @@ void Join(kelp_thread& thread, std::unique_lock<Guard>& lock) {
   if (--thread.joiners == 0) Native::CloseThread(std::exchange(thread.handle, nullptr));
 }
 
+// Keeps the guard through the join and does not count as a joiner: creators that did would hold the count above 0 for
+// each other for ever.
+void Vacate(kelp_thread& thread, std::unique_lock<Guard>& lock) {
+  while (thread.handle) {
+    Native::JoinThread(thread.handle);
+    if (thread.joiners == 0) return Native::CloseThread(std::exchange(thread.handle, nullptr));
+    // The joiners are on their way out, and the last of them closes the handle.
+    lock.unlock();
+    YieldThread();
+    lock.lock();
+  }
+}
+
 }  // namespace
 
 void kelp_thread_init(kelp_thread* thread) {
@@ -51,8 +64,7 @@ int32_t kelp_thread_create(kelp_thread* thread, kelp_thread_proc procedure, void
   Guard guard = MakeGuardOnce(*thread);
   if (!guard.section) return 0;
   std::unique_lock lock(guard);
-  // A loop: another joiner may still hold the old handle, or another creator may have got in first.
-  while (thread->handle) Join(*thread, lock);
+  Vacate(*thread, lock);
   thread->handle = Native::StartThread(procedure, argument);
   return thread->handle != nullptr;
 }
