@@ -80,7 +80,10 @@ ZVX_INLINE __m256i JoinHalves(__m128i low, __m128i high) { return _mm256_set_m12
 template <int kBytes>
 ZVX_INLINE auto LoadPair(const void* first, const void* second) {
   if constexpr (kBytes == 4) return _mm_unpacklo_epi32(Load<4>(first), Load<4>(second));
-  if constexpr (kBytes == 8) return _mm_unpacklo_epi64(Load<8>(first), Load<8>(second));
+  if constexpr (kBytes == 8) {
+    // The integer interleave would become an insertion, which costs more than this load.
+    return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(Load<8>(first)), static_cast<const __m64*>(second)));
+  }
   ZVX_IF_AVX2(if constexpr (kBytes == 16) return JoinHalves(Load<16>(first), Load<16>(second));)
 }
 

@@ -267,7 +267,7 @@ TEST(Distortion, SinglePrecisionMovesOneGradientOfAnInnerBlock) {
 class DistortionWrappers : public testing::Test {
  protected:
   void SetUp() override {
-    detail::kernelTable = MakeKernelTable(KernelSet::kGeneric);
+    InitKernelTable();
     // Noise, so that no two sizes have the same sum.
     for (int i = 0; i < 64 * 64; ++i) a_.At(i % 64, i / 64) = trial_.Int(0, 255);
   }
