@@ -6,8 +6,8 @@
 
 namespace H265Enc {
 
-void H265FrameList::MoveIn(const_iterator position, H265FrameList& from, const H265Frame& frame) {
-  splice(position, from, std::ranges::find_if(from, [&](const H265Frame& other) { return &other == &frame; }));
+void H265FrameList::MoveIn(H265FrameList& from, const H265Frame& frame) {
+  splice(end(), from, std::ranges::find_if(from, [&](const H265Frame& other) { return &other == &frame; }));
 }
 
 H265Frame* H265FrameList::FindByPoc(int poc) {
@@ -25,11 +25,11 @@ int H265FrameList::CountRefsAfterPoc(const H265Frame& frame) const {
   }));
 }
 
-H265Frame* H265FrameList::FindFarthestShortTermRef(int poc, int limit) {
-  const auto rank = [poc](const H265Frame& frame) { return std::pair(frame.pCycle != 0, std::abs(frame.poc - poc)); };
+H265Frame* H265FrameList::FindFarthestShortTermRef(int poc) {
+  const auto rank = [poc](const H265Frame& frame) { return std::pair(frame.pCycle != 0, poc - frame.poc); };
   H265Frame* farthest = nullptr;
   for (H265Frame& frame : *this) {
-    if (frame.shortTermRef && frame.poc < limit && (!farthest || rank(frame) > rank(*farthest))) farthest = &frame;
+    if (frame.shortTermRef && frame.poc < poc && (!farthest || rank(frame) > rank(*farthest))) farthest = &frame;
   }
   return farthest;
 }

@@ -2,7 +2,6 @@
 // address as it moves between lists.
 #pragma once
 
-#include <climits>
 #include <list>
 
 #include "h265/src/picture/frame.h"
@@ -12,8 +11,8 @@ namespace H265Enc {
 // Frames move by splicing, which cannot fail.
 class H265FrameList : public std::list<H265Frame> {
  public:
-  // Moves `frame` out of `from`, to the place before `position`.
-  void MoveIn(const_iterator position, H265FrameList& from, const H265Frame& frame);
+  // Moves `frame` out of `from`, to the end of this list.
+  void MoveIn(H265FrameList& from, const H265Frame& frame);
 
   // The short-term reference with that POC, or null.
   H265Frame* FindByPoc(int poc);
@@ -22,9 +21,9 @@ class H265FrameList : public std::list<H265Frame> {
   // The references of the frame's own IDR period that follow it in output order.
   int CountRefsAfterPoc(const H265Frame& frame) const;
 
-  // Among the references with a POC below `limit`. Frames that start a P cycle are chosen last, because the cycle's
-  // reference sets rely on them. The first of equally distant frames wins. Null when there is none.
-  H265Frame* FindFarthestShortTermRef(int poc, int limit = INT_MAX);
+  // Among the references before `poc`. Frames that start a P cycle are chosen last, because the cycle's reference sets
+  // rely on them. Null when there is none.
+  H265Frame* FindFarthestShortTermRef(int poc);
   H265Frame* FindNearestLongTermRef(int poc);
 
   void ClearRpsMarks();

@@ -1,7 +1,6 @@
 #include "h265/src/picture/frame_sequencer.h"
 
 #include <array>
-#include <iterator>
 
 namespace H265Enc {
 
@@ -14,7 +13,7 @@ void FrameSequencer::InsertInputFrame(H265Frame& frame, uint64_t timeStamp) {
   const bool followsWaitingB = LastInputIsWaitingB();
   static_cast<FramePosition&>(frame) = pattern_.Next(timeStamp);
   if (frame.idr && followsWaitingB) CloseMiniGop();
-  waiting_.MoveIn(waiting_.end(), free_, frame);
+  waiting_.MoveIn(free_, frame);
   draining_ = false;
   if (restartPending_) RestartWithIdr();
 }
@@ -39,8 +38,7 @@ H265Frame* FrameSequencer::SelectNextToEncode() {
 }
 
 void FrameSequencer::Begin(H265Frame& frame) {
-  // The place in the list breaks ties between equally distant references.
-  dpb_.MoveIn(dpb_.empty() ? dpb_.end() : std::next(dpb_.begin()), waiting_, frame);
+  dpb_.MoveIn(waiting_, frame);
   if (!frame.idr) return;
   dpb_.ClearRpsMarks();
   dpb_.DropUnmarkedRefs();

@@ -23,21 +23,19 @@ bool HoldsAllPictures(H265FrameList& dpb, const H265ShortTermRps& rps, int poc) 
   return true;
 }
 
-// Drops references until the rest may stand in one set.
+// Drops references until the rest may stand in one set. Later pictures stay, because waiting B frames need them.
 void LimitReferences(const H265EncoderParams& params, const H265SPS& sps, H265FrameList& dpb, int poc) {
-  if (dpb.CountRefs() >= params.maxReferences) {
-    H265Frame* const farthest = dpb.FindFarthestShortTermRef(poc);
-    (farthest ? farthest : dpb.FindNearestLongTermRef(poc))->DropReferenceMarks();
-  }
   // Only frames that failed can open such a gap.
   const int pocLsbHalfRange = 1 << (sps.log2_max_pic_order_cnt_lsb - 1);
   for (H265Frame& reference : dpb) {
     if (poc - reference.poc >= pocLsbHalfRange) reference.DropReferenceMarks();
   }
-  while (dpb.CountRefs() > sps.ordering.max_dec_pic_buffering_minus1) {
-    H265Frame* const earlier = dpb.FindFarthestShortTermRef(poc, poc);
-    if (!earlier) break;
-    earlier->DropReferenceMarks();
+  const int limit = std::min(params.maxReferences - 1, sps.ordering.max_dec_pic_buffering_minus1);
+  while (dpb.CountRefs() > limit) {
+    H265Frame* dropped = dpb.FindFarthestShortTermRef(poc);
+    if (!dropped) dropped = dpb.FindNearestLongTermRef(poc);
+    if (!dropped) break;
+    dropped->DropReferenceMarks();
   }
 }
 
