@@ -6,11 +6,9 @@
 #include "scheduler/src/task_record.h"
 #include "scheduler/src/unknown.h"
 #include "zvx/status.h"
+#include "zvx/types.h"
 
 class VideoCORE;
-
-// Names a submitted task; never 0.
-using zvxSyncHandle = uint32_t;
 
 struct zvxSchedulerInitParams {
   uint32_t flags;  // stored only

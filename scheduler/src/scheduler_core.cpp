@@ -3,15 +3,11 @@
 
 #include <exception>
 
+#include "scheduler/src/ownership.h"
+
 ZVXIScheduler* CreateSchedulerCore() { return new zvxSchedulerCore; }
 
-void zvxSchedulerCore::Destroy(uint32_t deleteFlag) {
-  if (deleteFlag & 1) {
-    delete this;
-  } else {
-    this->~zvxSchedulerCore();
-  }
-}
+void zvxSchedulerCore::Destroy(uint32_t deleteFlag) { DestroyObject(this, deleteFlag); }
 
 void* zvxSchedulerCore::QueryInterface(const zvxInterfaceId* id) {
   if (!id || *id != kSchedulerInterfaceId) return nullptr;

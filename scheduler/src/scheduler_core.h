@@ -56,6 +56,8 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   static constexpr uint32_t kNoThread = UINT32_MAX;
   static_assert(Kelp::Semaphore::kTokens == kMaxTasks);
 
+  template <typename Object>
+  friend void DestroyObject(Object*, uint32_t);
   ~zvxSchedulerCore() { Close(); }
 
   // scheduler_core.cpp

@@ -37,9 +37,9 @@ class VideoENCODE {
   // The same check, which also describes the work in one or two of the zeroed `entries`. Each of the three falls back
   // on the next, and the last on CheckFrame; an entry left without a routine has its task call EncodeFrame.
   //
-  // Once a check has accepted a submission, the completion routine of each entry runs exactly once: after the task
-  // has finished, failed or been aborted, or on the submitting thread when the scheduler refused it. That is the
-  // place to release what the check acquired. A refusal may come while an earlier task of the object is running.
+  // Once a check has accepted a submission, the completion routine of each entry with a routine runs exactly once, and
+  // is the place to release what the check acquired. When the scheduler refuses the task, it runs with ZVX_E_ABORTED on
+  // the submitting thread, after the object's earlier tasks have ended.
   virtual zvxStatusCode CheckFrameTasksEx(zvxEncodeControl* control, zvxSurface* surface, zvxBitstreamBuffer* bitstream,
                                           zvxSurface** reordered, zvxEncodeInternalParams* internal,
                                           ZVX_TASK_ENTRY* entries, uint32_t* entryCount, void** flag);
