@@ -133,7 +133,7 @@ inline void OPX_FORM(opxTransposeStrips_8u)(Source src, Target dst, opxSize size
   });
 }
 
-[[gnu::noinline, maybe_unused]] void OPX_FORM(opxTransposeLarge_8u)(Source src, Target dst, opxSize size) {
+inline void OPX_FORM(opxTransposeLarge_8u)(Source src, Target dst, opxSize size) {
   constexpr int kSection = 512;
   ForEachPiece(size, kSection, [=](int x, int y, opxSize section) {
     OPX_FORM(opxTransposeStrips_8u)(src.From(x, y), dst.From(y, x), section);
@@ -147,6 +147,29 @@ inline bool SuitsLargePath(Source src, Target dst, opxSize size) {
          isAligned(dst, kCacheLine) && opx::StreamsTransposition(kClass, size);
 }
 
+// The encoder's blocks, for which setting up tiles and ragged edges would cost more than the work.
+template <int kSide>
+[[gnu::flatten, gnu::noinline]] opxStatus TransposeSquare(Source src, Target dst) {
+  if constexpr (kSide < kBlock) {
+    Transpose4x4(src, dst);
+  } else {
+    OPX_FORM(opxTransposeTile_8u)(src, dst, {kSide, kSide});
+  }
+  return OPX_OK;
+}
+
+[[gnu::noinline]] opxStatus TransposeRegion(Source src, Target dst, opxSize size) {
+  if (src.origin == dst.origin && src.step == dst.step) return OPX_FORM(opxiTransposeInPlace_8u)(dst, size);
+  if (kClass >= OPX_CLASS_SSSE3 && SuitsLargePath(src, dst, size)) {
+    OPX_FORM(opxTransposeLarge_8u)(src, dst, size);
+  } else {
+    ForEachPiece(size, kTile, [=](int x, int y, opxSize tile) {
+      OPX_FORM(opxTransposeTile_8u)(src.From(x, y), dst.From(y, x), tile);
+    });
+  }
+  return OPX_OK;
+}
+
 }  // namespace
 
 opxStatus OPX_FORM(opxiTranspose_8u_C1R)(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
@@ -155,17 +178,11 @@ opxStatus OPX_FORM(opxiTranspose_8u_C1R)(const uint8_t* src, int32_t srcStep, ui
   if (size.width <= 0 || size.height <= 0) return OPX_E_BAD_SIZE;
   const Source from{src, srcStep};
   const Target to{dst, dstStep};
-  if (src == dst && srcStep == dstStep) return OPX_FORM(opxiTransposeInPlace_8u)(to, size);
-  if (!kGeneric && size.width == 4 && size.height == 4) {
-    Transpose4x4(from, to);
-  } else if (size.width <= kTile && size.height <= kTile) {
-    OPX_FORM(opxTransposeTile_8u)(from, to, size);
-  } else if (kClass >= OPX_CLASS_SSSE3 && SuitsLargePath(from, to, size)) {
-    OPX_FORM(opxTransposeLarge_8u)(from, to, size);
-  } else {
-    ForEachPiece(size, kTile, [=](int x, int y, opxSize tile) {
-      OPX_FORM(opxTransposeTile_8u)(from.From(x, y), to.From(y, x), tile);
-    });
+  switch (!kGeneric && src != dst && size.width == size.height ? size.width : 0) {
+    case 4: return TransposeSquare<4>(from, to);
+    case 8: return TransposeSquare<8>(from, to);
+    case 16: return TransposeSquare<16>(from, to);
+    case 32: return TransposeSquare<32>(from, to);
+    default: return TransposeRegion(from, to, size);
   }
-  return OPX_OK;
 }

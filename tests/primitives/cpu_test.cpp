@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "primitives/cpu_features.h"
+#include "primitives/cpu_queries.h"
 #include "primitives/streaming.h"
 #include "tests/primitives/support.h"
 
@@ -96,6 +97,8 @@ TEST(Cpu, TheHostAgreesWithTheCompilersProbe) {
   EXPECT_EQ(opxInit(), OPX_W_OTHER_VENDOR);
   EXPECT_EQ(opxCpuIndex >= OPX_CLASS_AVX, __builtin_cpu_supports("avx") != 0);
   EXPECT_EQ(opxCpuIndex >= OPX_CLASS_SSE4, __builtin_cpu_supports("sse4.1") != 0);
+  EXPECT_EQ(opxHasAvxState(), __builtin_cpu_supports("avx") != 0);
+  EXPECT_TRUE(opxHasTimeStampCounter() && opxReadTimeStampCounter() != 0);
 }
 
 TEST(Cpu, WithoutCpuidEverythingIsGeneric) {
@@ -121,6 +124,28 @@ TEST(Cpu, FeatureQueryReadsLeafOneOrTheRequestedLeaf) {
   EXPECT_EQ(opxGetCpuFeatures(&mask, regs.data()), OPX_OK);
   EXPECT_EQ(regs, (std::vector<uint32_t>{0x600, 0, kAll, kAll}));
   EXPECT_EQ(opxGetCpuFeatures(nullptr, regs.data()), OPX_E_NULL_POINTER);
+}
+
+TEST(Cpu, InformationRecordDecodesTheSignatureAndTopology) {
+  FakeCpu cpu = CpuWithEveryFeature();
+  cpu.Leaf(kLeafFeatures) = {0x01A52643, 2 << 16, Without({20, 22}), kAll};
+  cpu.Leaf(kLeafCacheDescriptors) = {0x7B01, 0, 0, 0x29};
+  cpu.Leaf(kLeafCacheParameters).eax = 5u << 26;
+  cpu.Leaf(kLeafExtendedFeatures).edx = 1 << 29;
+  const ScopedProcessor processor(cpu);
+  opxCpuInfo info;
+  EXPECT_EQ(opxGetCpuInfo(info), 0x7B01u);
+  EXPECT_EQ((std::vector{info.extendedFamily, info.extendedModel, info.type, info.family, info.model, info.stepping}),
+            (std::vector<uint32_t>{0x1A, 5, 2, 6, 4, 3}));
+  EXPECT_EQ(info.coresPerPackage, 6u);
+  EXPECT_TRUE(info.severalLogicalProcessors && info.supports64Bit && info.sse41 && info.avx && info.osXsave);
+  EXPECT_FALSE(info.sse42 || info.movbe);
+
+  cpu.Leaf(kLeafVendor).eax = 3;
+  cpu.Leaf(kLeafMaxExtended).eax = kLeafMaxExtended;
+  cpu.Leaf(kLeafFeatures).ebx = 1 << 16;
+  EXPECT_EQ(opxCoresPerPackage(), 1u);
+  EXPECT_FALSE(opxHas64BitSupport() || opxHasSeveralLogicalProcessors());
 }
 
 // The size, or minus the status.

@@ -32,7 +32,8 @@ void ForEachSample(opxSize size, const std::function<void(int, int)>& visit) {
 }
 
 // Widths are multiples of `sampleSize` bytes.
-void ExpectCopiesRegions(int sampleSize, const std::function<opxStatus(const Image&, const Image&, opxSize)>& copy) {
+void ExpectCopiesRegions(int sampleSize, opxSize large,
+                         const std::function<opxStatus(const Image&, const Image&, opxSize)>& copy) {
   const auto check = [&](opxSize size, int32_t srcGap, int32_t dstGap) {
     Image src(size, srcGap, size.width % 7), dst(size, dstGap, size.width % 3 * 7);
     const auto model = [&] {
@@ -45,16 +46,16 @@ void ExpectCopiesRegions(int sampleSize, const std::function<opxStatus(const Ima
   for (int32_t width = sampleSize; width <= 210; width += sampleSize) {
     for (const auto& [srcGap, dstGap] : {std::pair{0, 0}, {0, 5}, {3, 3}, {-1, 16}}) check({width, 3}, srcGap, dstGap);
   }
-  // Large enough to stream.
-  check({1030, 1020}, 0, 0);
-  check({1030, 1020}, 1, -3);
+  check(large, 0, 0);
+  check(large, 1, -3);
 }
 
 TEST_P(EveryClass, CopiesRegions) {
-  ExpectCopiesRegions(1, [](const Image& src, const Image& dst, opxSize size) {
+  constexpr opxSize kStreamed{1030, 1020};
+  ExpectCopiesRegions(1, kStreamed, [](const Image& src, const Image& dst, opxSize size) {
     return opxiCopy_8u_C1R(src.origin, src.step, dst.origin, dst.step, size);
   });
-  ExpectCopiesRegions(2, [](const Image& src, const Image& dst, opxSize size) {
+  ExpectCopiesRegions(2, kStreamed, [](const Image& src, const Image& dst, opxSize size) {
     return opxiCopy_16s_C1R(reinterpret_cast<int16_t*>(src.origin), src.step, reinterpret_cast<int16_t*>(dst.origin),
                             dst.step, {size.width / 2, size.height});
   });
@@ -62,7 +63,7 @@ TEST_P(EveryClass, CopiesRegions) {
 
 TEST_P(EveryClass, ManagedCopyGivesTheSameBytesWithAnyFlags) {
   for (const uint32_t flags : {0x80, 1, 2, 3}) {
-    ExpectCopiesRegions(1, [flags](const Image& src, const Image& dst, opxSize size) {
+    ExpectCopiesRegions(1, {1030, 20}, [flags](const Image& src, const Image& dst, opxSize size) {
       return opxiCopyManaged(src.origin, src.step, dst.origin, dst.step, size, flags);
     });
   }

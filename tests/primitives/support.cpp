@@ -29,19 +29,21 @@ FakeCpu CpuWithCache(uint8_t descriptor) {
 
 Buffer::Buffer(size_t size, size_t offset) : size_(size), offset_(offset) {
   static constexpr std::align_val_t kLine{64};
-  static std::minstd_rand seeds;
+  static std::minstd_rand noise;
   storage_.reset(static_cast<uint8_t*>(operator new(offset + size, kLine)),
                  [](uint8_t* storage) { operator delete(storage, kLine); });
-  std::generate_n(storage_.get(), offset + size, [state = static_cast<uint32_t>(seeds())]() mutable {
-    state = state * 1664525 + 1013904223;
-    return static_cast<uint8_t>(state >> 24);
-  });
+  // Large buffers repeat their start, with a prime period that no stride of a kernel shares.
+  constexpr size_t kPeriod = 4099;
+  uint8_t* const bytes = storage_.get();
+  const size_t total = offset + size;
+  std::generate_n(bytes, std::min(total, kPeriod), [] { return static_cast<uint8_t>(noise() >> 8); });
+  for (size_t i = kPeriod; i < total; i += kPeriod) std::copy_n(bytes, std::min(total - i, kPeriod), bytes + i);
 }
 
 void Buffer::Restore(const Bytes& contents) { std::ranges::copy(contents, storage_.get()); }
 
 testing::AssertionResult Buffer::Holds(const Bytes& expected) const {
-  if (Contents() == expected) return testing::AssertionSuccess();
+  if (std::equal(expected.begin(), expected.end(), storage_.get())) return testing::AssertionSuccess();
   const auto [wanted, found] = std::mismatch(expected.begin(), expected.end(), storage_.get());
   return testing::AssertionFailure() << "byte " << found - Start() << " of " << size_ << " at offset " << offset_
                                      << " is " << +*found << ", not " << +*wanted;

@@ -15,9 +15,14 @@ void InstallTransformKernels_ssse3(TransformKernels& slots);
 void InstallTransformKernels_sse4(TransformKernels& slots);
 void InstallTransformKernels_avx2(TransformKernels& slots);
 
-// The vector forms leave the end of an odd count to these.
+// The vector quantisers work on groups of this many coefficients, of which every transform unit is made. They leave any
+// other count to the generic forms.
+inline constexpr int kQuantGroup = 16;
+
 QuantKernel QuantFwd_px;
 QuantDeltaKernel QuantFwdDelta_px;
+decltype(QuantInv) QuantInv_px;
+void QuantInv_sse2(const int16_t* levels, int16_t* coeffs, int count, int16_t scale, int16_t offset, int shift);
 
 }  // namespace H265Enc
 

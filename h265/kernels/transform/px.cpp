@@ -124,11 +124,6 @@ void Inverse(void* dst, const int16_t* coeffs, ptrdiff_t pitch, bool addToPredic
 
 int16_t LevelOf(int16_t coeff, int32_t magnitude) { return Saturate16(coeff < 0 ? -magnitude : magnitude); }
 
-template <typename Scale>
-void Dequantise(const int16_t* levels, int16_t* coeffs, int count, Scale scale, int offset, int shift) {
-  for (int i = 0; i < count; ++i) coeffs[i] = Saturate16((levels[i] * scale + offset) >> shift);
-}
-
 }  // namespace
 
 int QuantFwd_px(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift) {
@@ -149,13 +144,8 @@ int QuantFwdDelta_px(const int16_t* coeffs, int16_t* levels, int32_t* remainders
   return static_cast<int>(sum);
 }
 
-void QuantInv(const int16_t* levels, int16_t* coeffs, int count, int scale, int offset, int shift) {
-  // Products of two 16-bit factors are much cheaper, and every scale of 8-bit video is that small.
-  if (scale == static_cast<int16_t>(scale)) {
-    Dequantise(levels, coeffs, count, static_cast<int16_t>(scale), offset, shift);
-  } else {
-    Dequantise(levels, coeffs, count, scale, offset, shift);
-  }
+void QuantInv_px(const int16_t* levels, int16_t* coeffs, int count, int scale, int offset, int shift) {
+  for (int i = 0; i < count; ++i) coeffs[i] = Saturate16((levels[i] * scale + offset) >> shift);
 }
 
 ZVX_TRANSFORM_FORMS(ZVX_DEFINE_FORM, px)

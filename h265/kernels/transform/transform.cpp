@@ -1,5 +1,7 @@
 #include "h265/kernels/transform/transform.h"
 
+#include <utility>
+
 #include "h265/kernels/transform/forms.h"
 
 namespace H265Enc {
@@ -12,6 +14,15 @@ void InstallTransformKernels(TransformKernels& slots, KernelSet set) {
     case KernelSet::kSse4:
     case KernelSet::kMovbe: InstallTransformKernels_sse4(slots); break;
     case KernelSet::kAvx2: InstallTransformKernels_avx2(slots); break;
+  }
+}
+
+void QuantInv(const int16_t* levels, int16_t* coeffs, int count, int scale, int offset, int shift) {
+  // This holds for every block of 8-bit video.
+  if (count % kQuantGroup == 0 && std::in_range<int16_t>(scale) && std::in_range<int16_t>(offset)) {
+    QuantInv_sse2(levels, coeffs, count, static_cast<int16_t>(scale), static_cast<int16_t>(offset), shift);
+  } else {
+    QuantInv_px(levels, coeffs, count, scale, offset, shift);
   }
 }
 

@@ -46,7 +46,7 @@ struct TransformKernels {
 // Fills every slot of the family with the forms of `set`.
 void InstallTransformKernels(TransformKernels& slots, KernelSet set);
 
-// coeff = (level * scale + offset) >> shift, saturated. The sum must fit 32 bits. It has one form, called directly.
+// coeff = (level * scale + offset) >> shift, saturated. The sum must fit 32 bits. It has no slot.
 void QuantInv(const int16_t* levels, int16_t* coeffs, int count, int scale, int offset, int shift);
 
 }  // namespace H265Enc

@@ -59,7 +59,6 @@ ZVX_INLINE void ForwardRow(Vec (&row)[kStrips], Scaling scaling) {
 template <int N>
 ZVX_INLINE void ForwardRows(const int16_t* src, int16_t* dst, Scaling scaling) {
   constexpr int kStrips = N / kLaneWords;
-#pragma GCC unroll 4
   for (int y = 0; y < N; y += 2, src += 2 * N, dst += 2 * N) {
     Vec rows[kStrips];
     ZVX_UNROLL
@@ -148,8 +147,11 @@ ZVX_INLINE void Forward(const int16_t* residual, int16_t* coeffs, int bitDepth) 
     if constexpr (N == 8) {
       ForwardColumns8(rows, coeffs, columnScaling);
     } else {
-#pragma GCC unroll 1
-      for (int x = 0; x < N; x += kVecWords) ForwardColumns<N>(rows + x, coeffs + x, columnScaling);
+      for (int x = 0; x < N; x += kVecWords) {
+        ForwardColumns<N>(rows + x, coeffs + x, columnScaling);
+        // GCC would otherwise write out both passes of the largest size.
+        if constexpr (N > kVecWords) asm("" : "+r"(x));
+      }
     }
   }
 }

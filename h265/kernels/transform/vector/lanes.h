@@ -75,7 +75,15 @@ ZVX_INLINE Vec operator>>(Vec v, int shift) { return ZVX_EACH_LANE(Simd::ShiftRi
 ZVX_INLINE Vec operator<<(Vec v, int shift) { return ZVX_EACH_LANE(Simd::ShiftLeft32, v, shift); }
 
 ZVX_INLINE Vec Abs16(Vec v) { return ZVX_EACH_LANE(Simd::Abs16, v); }
-ZVX_INLINE Vec Settled(Vec v) { return ZVX_EACH_LANE(Simd::Settled, v); }
+
+// Like `Simd::Settled`, but these also keep their order, so that running sums advance side by side.
+template <typename Register>
+ZVX_INLINE Register RegisterInOrder(Register v) {
+  asm volatile("" : "+x"(v));
+  return v;
+}
+
+ZVX_INLINE Vec InOrder(Vec v) { return ZVX_EACH_LANE(RegisterInOrder, v); }
 
 #define ZVX_LANEWISE(Op) \
   ZVX_INLINE Vec Op(Vec a, Vec b) { return ZVX_EACH_LANE_PAIR(Simd::Op, a, b); }
@@ -119,7 +127,7 @@ ZVX_INLINE Wide operator-(Wide a, Wide b) { return {a.first - b.first, a.second 
 ZVX_INLINE Wide operator+(Wide a, Vec b) { return {a.first + b, a.second + b}; }
 ZVX_INLINE Wide operator>>(Wide w, int shift) { return {w.first >> shift, w.second >> shift}; }
 ZVX_INLINE Wide operator<<(Wide w, int shift) { return {w.first << shift, w.second << shift}; }
-ZVX_INLINE Wide Settled(Wide w) { return {Settled(w.first), Settled(w.second)}; }
+ZVX_INLINE Wide InOrder(Wide w) { return {InOrder(w.first), InOrder(w.second)}; }
 ZVX_INLINE Wide Interleave16(Vec a, Vec b) { return {InterleaveLow16(a, b), InterleaveHigh16(a, b)}; }
 ZVX_INLINE Wide MulAdd16(Wide pairs, Vec b) { return {MulAdd16(pairs.first, b), MulAdd16(pairs.second, b)}; }
 ZVX_INLINE Vec PackSigned32(Wide w) { return PackSigned32(w.first, w.second); }

@@ -1,6 +1,8 @@
 // The core of every vector transform: a matrix product by multiply-adds of 16-bit pairs with a table of weights.
 #pragma once
 
+#include <type_traits>
+
 #include "h265/kernels/transform/matrix.h"
 #include "h265/kernels/transform/vector/lanes.h"
 
@@ -62,24 +64,42 @@ constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 template <typename Sum>
 constexpr int kSumsAtOnce = kRegisters / 2 * Simd::kWidestBytes / sizeof(Sum);
 
-// Calls `emit(out, sum)` with each output's sum over all inputs. `Sum` is `Vec` or `Wide`.
+// Whether the inputs exceed the other half.
+template <typename Sum, int kInputs>
+constexpr bool kSpills = kInputs > kSumsAtOnce<Sum>;
+
+// Calls `emit(out, sum)` with the sum over all inputs for `kCount` outputs from `first` on. `Sum` is `Vec` or `Wide`.
+template <int kCount, typename Sum, int kOutputs, int kInputs, typename Emit>
+ZVX_INLINE void MultiplyGroup(const Sum (&inputs)[kInputs], const Weights<kOutputs, kInputs>& weights, int first,
+                              Emit emit) {
+  const auto* table = Opaque(weights).at + first;
+  Sum sums[kCount];
+  ZVX_UNROLL
+  for (int in = 0; in < kInputs; ++in) {
+    // An operand from memory that serves several multiply-adds is loaded once, into a register.
+    const Sum input = kSpills<Sum, kInputs> ? InOrder(inputs[in]) : inputs[in];
+    ZVX_UNROLL
+    for (int i = 0; i < kCount; ++i) {
+      const Vec pairs = Load(table[i][in]);
+      const Sum products = MulAdd16(input, std::is_same_v<Sum, Wide> ? InOrder(pairs) : pairs);
+      sums[i] = InOrder(in == 0 ? products : sums[i] + products);
+    }
+  }
+  ZVX_UNROLL
+  for (int i = 0; i < kCount; ++i) emit(first + i, sums[i]);
+}
+
+// The same for all outputs.
 template <typename Sum, int kOutputs, int kInputs, typename Emit>
 ZVX_INLINE void Multiply(const Sum (&inputs)[kInputs], const Weights<kOutputs, kInputs>& weights, Emit emit) {
   constexpr int kGroup = kOutputs < kSumsAtOnce<Sum> ? kOutputs : kSumsAtOnce<Sum>;
-  const auto& table = Opaque(weights).at;
-  ZVX_UNROLL
-  for (int first = 0; first < kOutputs; first += kGroup) {
-    Sum sums[kGroup];
+  if constexpr (kSpills<Sum, kInputs>) {
+    // The inputs are in memory anyway, and a loop keeps the code inside the instruction cache.
+#pragma GCC unroll 1
+    for (int first = 0; first < kOutputs; first += kGroup) MultiplyGroup<kGroup>(inputs, weights, first, emit);
+  } else {
     ZVX_UNROLL
-    for (int in = 0; in < kInputs; ++in) {
-      ZVX_UNROLL
-      for (int i = 0; i < kGroup; ++i) {
-        const Sum products = MulAdd16(inputs[in], Load(table[first + i][in]));
-        sums[i] = Settled(in == 0 ? products : sums[i] + products);
-      }
-    }
-    ZVX_UNROLL
-    for (int i = 0; i < kGroup; ++i) emit(first + i, sums[i]);
+    for (int first = 0; first < kOutputs; first += kGroup) MultiplyGroup<kGroup>(inputs, weights, first, emit);
   }
 }
 

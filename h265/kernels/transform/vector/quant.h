@@ -21,33 +21,30 @@ ZVX_INLINE Quantised Quantise(Vec coeffs, int scale, int offset, int shift) {
   return {scaled, magnitudes, ApplySign16(PackSigned32(magnitudes), coeffs)};
 }
 
-// Every transform unit fills whole vectors; what any other count leaves over goes to the generic form.
+static_assert(kQuantGroup == kVecWords);
+
+ZVX_INLINE bool FillsGroups(int count) { return count > 0 && count % kQuantGroup == 0; }
 
 ZVX_INLINE int QuantiseBlock(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift) {
-  int i = 0;
-  for (; i + kVecWords <= count; i += kVecWords)
+  if (!FillsGroups(count)) return QuantFwd_px(coeffs, levels, count, scale, offset, shift);
+  for (ptrdiff_t i = 0; i < count; i += kVecWords)
     Store(levels + i, Quantise(Load(coeffs + i), scale, offset, shift).levels);
-  if (i < count) [[unlikely]]
-    return i + QuantFwd_px(coeffs + i, levels + i, count - i, scale, offset, shift);
-  return i;
+  return count;
 }
 
 ZVX_INLINE int QuantiseBlockWithRemainders(const int16_t* coeffs, int16_t* levels, int32_t* remainders, int count,
                                            int scale, int offset, int shift) {
+  if (!FillsGroups(count)) return QuantFwdDelta_px(coeffs, levels, remainders, count, scale, offset, shift);
   Vec sums{};
-  int i = 0;
-  for (; i + kVecWords <= count; i += kVecWords) {
+  for (ptrdiff_t i = 0; i < count; i += kVecWords) {
     const Quantised q = Quantise(Load(coeffs + i), scale, offset, shift);
-    const Wide rest = (q.scaled - (q.magnitudes << shift)) >> (shift - kRemainderBits);
+    const Wide rest = (q.scaled >> (shift - kRemainderBits)) - (q.magnitudes << kRemainderBits);
     Store(levels + i, q.levels);
-    Store(remainders + i, Join(Low(rest.first), Low(rest.second)));
-    Store(remainders + i + kLaneWords, Join(High(rest.first), High(rest.second)));
+    StoreLanes(remainders + i, remainders + i + kLaneWords, rest.first);
+    StoreLanes(remainders + i + kLaneDwords, remainders + i + kLaneWords + kLaneDwords, rest.second);
     sums = sums + (q.magnitudes.first + q.magnitudes.second);
   }
-  const int sum = Simd::Sum32(Simd::Add32(Low(sums), High(sums)));
-  if (i < count) [[unlikely]]
-    return sum + QuantFwdDelta_px(coeffs + i, levels + i, remainders + i, count - i, scale, offset, shift);
-  return sum;
+  return Simd::Sum32(Simd::Add32(Low(sums), High(sums)));
 }
 
 }  // namespace
