@@ -2,6 +2,8 @@
 // owns one. It is large and holds every buffer that it needs, so it lives on the heap and allocates nothing.
 #pragma once
 
+#include "h265/src/ctu/final_pass.h"
+#include "h265/src/ctu/mode_decision.h"
 #include "h265/src/ctu/picture_coding.h"
 #include "h265/src/entropy/bitstream.h"
 #include "h265/src/params/encoder_params.h"
@@ -14,6 +16,8 @@ class H265CtuCoder {
  public:
   // The three records must outlive the coder.
   H265CtuCoder(const H265EncoderParams& params, const H265SPS& sps, const H265PPS& pps);
+  H265CtuCoder(const H265CtuCoder&) = delete;
+  H265CtuCoder& operator=(const H265CtuCoder&) = delete;
 
   // Decides the CTU from the substream's `contexts`, and leaves its final coding data and its unfiltered reconstruction
   // in the picture.
@@ -21,6 +25,14 @@ class H265CtuCoder {
 
   // Writes coding_quadtree() of the CTU that was coded last.
   void PutCodingQuadtree(H265Bitstream& writer);
+
+ private:
+  CtuSite site_;
+  H265RateEstimator rateEst_;
+  TuCoder tuCoder_;
+  MotionCompensator compensator_;
+  ModeDecision modeDecision_;
+  FinalPass finalPass_;
 };
 
 }  // namespace H265Enc

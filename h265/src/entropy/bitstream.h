@@ -13,8 +13,6 @@ namespace H265Enc {
 
 class H265Bitstream {
  public:
-  static constexpr bool kWritesBits = true;
-
   void Reset();
 
   // All that was written; the unwritten bits of the last byte are 0.

@@ -28,8 +28,6 @@ constexpr int BinCost(ContextState state, int bin) {
 
 class H265RateEstimator {
  public:
-  static constexpr bool kWritesBits = false;
-
   void EncodeBin(int context, int bin) {
     const ContextState state = contexts[context];
     bits_ += BinCost(state, bin);

@@ -1,0 +1,13 @@
+// Writes a finished CTU from its coding data and levels.
+#pragma once
+
+#include "h265/src/ctu/ctu_levels.h"
+#include "h265/src/ctu/ctu_site.h"
+#include "h265/src/entropy/bitstream.h"
+
+namespace H265Enc {
+
+// coding_quadtree() of H.265 clause 7.3.8.4.
+void WriteCodingQuadtree(H265Bitstream& writer, const CtuSite& site, CtuLevels& levels);
+
+}  // namespace H265Enc

@@ -1,0 +1,44 @@
+// Decides a CTU's coding tree, depth first: for each CU the best inter candidate against the best intra candidate, and
+// the winner against the CU's four quarters. A cost is squared error plus lambda times estimated bits, and every
+// alternative is priced from the same context states.
+#pragma once
+
+#include "h265/src/ctu/inter_decision.h"
+#include "h265/src/ctu/intra_decision.h"
+
+namespace H265Enc {
+
+class ModeDecision {
+ public:
+  ModeDecision(const CtuSite& site, H265RateEstimator& rateEst, TuCoder& tuCoder, const MotionCompensator& compensator)
+      : site_(site), rateEst_(rateEst), inter_(site, rateEst, tuCoder, compensator), intra_(site, rateEst, tuCoder) {}
+
+  // Leaves the tree in the CTU's records, without coded-block flags, and its luma reconstruction in the picture.
+  void DecideCtu();
+
+  // The prediction of the inter CUs that are not skipped, each at its place in the CTU: luma, and chroma with the
+  // option `chromaRd`.
+  CuSamples& InterPrediction() { return interPrediction_; }
+
+ private:
+  double DecideCu(const QuadBlock& cu);
+  double DecideQuarters(const QuadBlock& cu);
+  const CuCandidate& DecideUnsplitCu(const QuadBlock& cu, const CabacContexts& entry);
+
+  SplitRule SplitRuleFor(const QuadBlock& cu) const;
+  bool EndsSearch(const CuCandidate& candidate) const;
+  bool IsWorthSplitting(const QuadBlock& cu, const CuCandidate& best) const;
+
+  void Commit(const QuadBlock& cu, const CuCandidate& winner);
+  void MarkOutsidePicture(const QuadBlock& cu) const;
+  void RecordCost(int depth, double cost) const;
+
+  const CtuSite& site_;
+  H265RateEstimator& rateEst_;
+  InterDecision inter_;
+  IntraDecision intra_;
+  int depthFloor_ = 0;  // CUs above it are split untried
+  CuSamples interPrediction_;
+};
+
+}  // namespace H265Enc

@@ -1,0 +1,55 @@
+// Views of sample blocks, and the CU-sized buffers in which the decisions hold their candidates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "h265/src/picture/coding_data.h"
+
+namespace H265Enc {
+
+// Chroma is the interleaved U/V plane: a block of it has as many bytes per row as its luma block, and half the rows.
+enum class Plane { kLuma, kChroma };
+
+constexpr int RowsOf(Plane plane, int lumaRows) { return plane == Plane::kLuma ? lumaRows : lumaRows >> 1; }
+
+template <typename Sample>
+struct BasicBlockView {
+  Sample* data;
+  int pitch;
+
+  Sample* Row(int y) const { return data + static_cast<ptrdiff_t>(y) * pitch; }
+  BasicBlockView At(int x, int y) const { return {Row(y) + x, pitch}; }
+  operator BasicBlockView<const Sample>() const { return {data, pitch}; }
+};
+
+using BlockView = BasicBlockView<uint8_t>;
+using ConstBlockView = BasicBlockView<const uint8_t>;
+
+// Both planes of a block.
+template <typename Sample>
+struct BasicPlanesView {
+  BasicBlockView<Sample> luma;
+  BasicBlockView<Sample> chroma;
+
+  // The offset is in luma samples.
+  BasicPlanesView At(int x, int y) const { return {luma.At(x, y), chroma.At(x, y >> 1)}; }
+  BasicBlockView<Sample> operator[](Plane plane) const { return plane == Plane::kLuma ? luma : chroma; }
+  operator BasicPlanesView<const Sample>() const { return {luma, chroma}; }
+};
+
+using PlanesView = BasicPlanesView<uint8_t>;
+using ConstPlanesView = BasicPlanesView<const uint8_t>;
+
+// Room for a block up to a whole CTU.
+struct CuSamples {
+  static constexpr int kPitch = kMaxCtuSize;
+
+  PlanesView View() { return {{luma, kPitch}, {chroma, kPitch}}; }
+  ConstPlanesView View() const { return {{luma, kPitch}, {chroma, kPitch}}; }
+
+  alignas(64) uint8_t luma[kPitch * kMaxCtuSize];
+  alignas(64) uint8_t chroma[kPitch * kMaxCtuSize / 2];
+};
+
+}  // namespace H265Enc

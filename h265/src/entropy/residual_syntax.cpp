@@ -1,0 +1,134 @@
+#include "h265/src/entropy/residual_syntax.h"
+
+#include <cstdlib>
+
+#include "h265/src/entropy/binarization.h"
+#include "h265/src/entropy/bitstream.h"
+#include "h265/src/entropy/rate_estimator.h"
+
+namespace H265Enc {
+namespace {
+
+// Where the chroma contexts of an element start, behind its luma ones.
+constexpr int kChromaCodedSubBlock = 2;
+constexpr int kChromaSigCoeff = 27;
+constexpr int kChromaGreater1 = 16;
+constexpr int kChromaGreater2 = 4;
+
+template <typename Sink>
+class ResidualCoder {
+ public:
+  ResidualCoder(Sink& sink, const TuLevels& tu, bool signHiding)
+      : sink_(sink), tu_(tu), scan_(tu.Scan()), signHiding_(signHiding) {}
+
+  void Code() {
+    const int lastRank = tu_.LastGroup();
+    const unsigned lastMask = tu_.NonZeroMask(lastRank);
+    const int lastPosition = HighestPosition(lastMask);
+    CodeLastPos(LastPosOf(tu_, lastRank, lastPosition));
+    CodeSigFlags(lastRank, /*pattern=*/0, lastMask, lastPosition - 1, 0);
+    CodeLevels(lastRank, lastMask);
+    for (int rank = lastRank - 1; rank >= 0; --rank) CodeEarlierGroup(rank);
+  }
+
+ private:
+  void CodeLastPos(LastPos last) {
+    const int prefixX = LastPosPrefix(last.x), prefixY = LastPosPrefix(last.y);
+    CodeLastPosPrefix(kCtxLastX, prefixX);
+    CodeLastPosPrefix(kCtxLastY, prefixY);
+    sink_.EncodeBypassBins(last.x, LastPosSuffixLength(prefixX));
+    sink_.EncodeBypassBins(last.y, LastPosSuffixLength(prefixY));
+  }
+
+  void CodeLastPosPrefix(int firstContext, int prefix) {
+    const auto context = [&](int bin) { return firstContext + GetCtxLastPos(bin, tu_.log2Size, tu_.chroma); };
+    for (int bin = 0; bin < prefix; ++bin) sink_.EncodeBin(context(bin), 1);
+    if (prefix < MaxLastPosPrefix(tu_.log2Size)) sink_.EncodeBin(context(prefix), 0);
+  }
+
+  void CodeEarlierGroup(int rank) {
+    const int place = scan_.groupPlace[rank];
+    const int pattern = GetSigCtxPattern(tu_.codedGroups, place);
+    const bool coded = tu_.codedGroups & GroupBit(place);
+    if (rank > 0) {
+      sink_.EncodeBin(kCtxCodedSubBlock + tu_.chroma * kChromaCodedSubBlock + GetCtxCodedSubBlock(pattern), coded);
+      if (!coded) return;
+    }
+    const unsigned mask = tu_.NonZeroMask(rank);
+    const bool firstIsImplied = rank > 0 && mask == 1;
+    CodeSigFlags(rank, pattern, mask, kGroupArea - 1, firstIsImplied);
+    if (coded) CodeLevels(rank, mask);
+  }
+
+  void CodeSigFlags(int rank, int pattern, unsigned mask, int from, int downTo) {
+    const auto& increments = scan_.sigContexts[tu_.chroma][rank > 0][pattern];
+    const int firstContext = kCtxSigCoeff + tu_.chroma * kChromaSigCoeff;
+    for (int n = from; n >= downTo; --n) sink_.EncodeBin(firstContext + increments[n], mask >> n & 1);
+  }
+
+  void CodeLevels(int rank, unsigned mask) {
+    const int16_t* group = tu_.levels + scan_.groupOffset[rank];
+    int magnitudes[kGroupArea];
+    int count = 0;
+    uint32_t signs = 0;
+    int anyAboveOne = 0;
+    for (unsigned rest = mask; rest != 0;) {
+      const int n = HighestPosition(rest);
+      rest ^= 1u << n;
+      const int level = group[scan_.offset[n]];
+      magnitudes[count] = std::abs(level);
+      anyAboveOne |= magnitudes[count++] >> 1;
+      signs = signs << 1 | (level < 0);
+    }
+
+    CodeGreaterFlags(rank, magnitudes, std::min(count, kGreater1FlagsPerGroup));
+    const int hidden = signHiding_ && HidesSign(mask);
+    sink_.EncodeBypassBins(signs >> hidden, count - hidden);
+    if (anyAboveOne || count > kGreater1FlagsPerGroup) CodeRemainders(magnitudes, count);
+  }
+
+  void CodeGreaterFlags(int rank, const int* magnitudes, int count) {
+    const int contextSet = (rank == 0 || tu_.chroma ? 0 : 2) + previousGroupHadGreater1_;
+    const int greater1Contexts = kCtxGreater1 + tu_.chroma * kChromaGreater1 + 4 * contextSet;
+    int i = 0;
+    for (; i < count && magnitudes[i] == 1; ++i) sink_.EncodeBin(greater1Contexts + std::min(i + 1, 3), 0);
+    previousGroupHadGreater1_ = i < count;
+    if (i == count) return;
+
+    sink_.EncodeBin(greater1Contexts + std::min(i + 1, 3), 1);
+    for (int later = i + 1; later < count; ++later) sink_.EncodeBin(greater1Contexts, magnitudes[later] > 1);
+    sink_.EncodeBin(kCtxGreater2 + tu_.chroma * kChromaGreater2 + contextSet, magnitudes[i] > 2);
+  }
+
+  void CodeRemainders(const int* magnitudes, int count) {
+    int rice = 0;
+    int flaggedBase = 3;  // the first level above 1 is the one with a greater2 flag
+    for (int i = 0; i < count; ++i) {
+      const int base = i < kGreater1FlagsPerGroup ? flaggedBase : 1;
+      if (magnitudes[i] > 1) flaggedBase = 2;
+      if (magnitudes[i] < base) continue;
+      CodeCoeffAbsLevelRemaining(sink_, magnitudes[i] - base, rice);
+      rice = NextRiceParameter(rice, magnitudes[i]);
+    }
+  }
+
+  Sink& sink_;
+  const TuLevels tu_;
+  const CoefScan& scan_;
+  const bool signHiding_;
+  bool previousGroupHadGreater1_ = false;
+};
+
+}  // namespace
+
+template <typename Sink>
+void CodeResidual(Sink& sink, const TuLevels& tu, const H265PPS& pps) {
+  if (!tu.IsCoded()) return;
+  if (pps.transform_skip_enabled_flag && tu.log2Size == 2) sink.EncodeBin(kCtxTransformSkip + tu.chroma, 0);
+  ResidualCoder<Sink>(sink, tu, pps.sign_data_hiding_enabled_flag).Code();
+}
+
+template void CodeResidual(H265Bitstream&, const TuLevels&, const H265PPS&);
+template void CodeResidual(H265RateEstimator&, const TuLevels&, const H265PPS&);
+
+}  // namespace H265Enc
