@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "h265/src/filter/deblocking.h"
+#include "h265/src/filter/sao_estimator.h"
+#include "h265/src/filter/sao_syntax.h"
 #include "h265/src/picture/slice_setup.h"
 #include "shared/os/trace.h"
 
@@ -22,9 +25,11 @@ PictureCoder::PictureCoder(const H265EncoderParams& params, const H265SPS& sps, 
       wavefront_(params.ctuRows, params.ctuColumns),
       slices_(params.numSlices),
       wppContexts_(params.ctuRows),
+      saoFilter_(params),
       ctuSliceIndex_(params.ctuCount),
       ctuQp_(params.ctuCount),
-      splitStats_(params.ctuCount) {
+      splitStats_(params.ctuCount),
+      saoParams_(params.ctuCount) {
   for (int i = 0; i < params.numThreads; ++i) coders_.push_back(std::make_unique<H265CtuCoder>(params, sps, pps));
   picture_.ctuQp = ctuQp_;
   picture_.splitStats = splitStats_;
@@ -37,6 +42,8 @@ std::span<const CodedSlice> PictureCoder::CodePicture(const H265Frame& source, c
   picture_.reconstruction = &reconstruction;
   PrepareSlices(shared);
   RunOnWorkers(params_.rowMode ? &PictureCoder::EncodeRowThread : &PictureCoder::EncodeThread);
+  if (!shared.deblockingDisabled && DeblocksInOwnPass()) RunOnWorkers(&PictureCoder::DeblockThread);
+  if (shared.saoLuma) saoFilter_.ApplySao(reconstruction, saoParams_);
   return slices_;
 }
 
@@ -90,6 +97,12 @@ void PictureCoder::EncodeThread(int worker) {
   }
 }
 
+void PictureCoder::DeblockThread(int /*worker*/) {
+  while (const std::optional<int> row = wavefront_.ClaimRow()) {
+    for (int column = 0; column < params_.ctuColumns; ++column) DeblockCtu(FilterSiteOf({*row, column}));
+  }
+}
+
 void PictureCoder::EncodeCtu(int worker, CtuPosition ctu) {
   const int address = Address(ctu);
   auto& [slice, substreams] = SliceOf(ctu);
@@ -98,6 +111,7 @@ void PictureCoder::EncodeCtu(int worker, CtuPosition ctu) {
 
   H265CtuCoder& coder = *coders_[worker];
   coder.CodeCtu(picture_, slice, address, writer.contexts);
+  if (!slice.deblockingDisabled && !DeblocksInOwnPass()) FilterCtu(writer, ctu);
   coder.PutCodingQuadtree(writer);
 
   EndCtu(writer, slice, ctu);
@@ -114,6 +128,24 @@ void PictureCoder::StartSubstream(H265Bitstream& writer, const H265Slice& slice,
   } else {
     InitCabacContexts(writer.contexts, CabacInitType(slice.type), slice.qp);
   }
+}
+
+// Deblocks the CTU, then decides and writes its SAO parameters. They are applied once the picture is complete.
+void PictureCoder::FilterCtu(H265Bitstream& writer, CtuPosition ctu) {
+  const FilterSite site = FilterSiteOf(ctu);
+  DeblockCtu(site);
+  if (!site.slice.saoLuma) return;
+
+  SaoCtuParams& sao = saoParams_[site.Address()];
+  const SaoMergeCandidates candidates = GetMergeCandidates(site, saoParams_);
+  EstimateSao(site, writer.contexts, sao);
+  PutSao(writer, sao, candidates);
+  ResolveCtuParams(sao, candidates);
+}
+
+FilterSite PictureCoder::FilterSiteOf(CtuPosition ctu) {
+  return {params_, *picture_.source, *picture_.reconstruction, ctuSliceIndex_, SliceOf(ctu).header,
+          ctu.row, ctu.column};
 }
 
 void PictureCoder::EndCtu(H265Bitstream& writer, const H265Slice& slice, CtuPosition ctu) {

@@ -11,6 +11,7 @@
 #include "h265/src/encoder/coded_slice.h"
 #include "h265/src/encoder/wavefront.h"
 #include "h265/src/encoder/worker_region.h"
+#include "h265/src/filter/sao_filter.h"
 
 namespace H265Enc {
 
@@ -30,13 +31,20 @@ class PictureCoder {
   // The workers' bodies.
   void EncodeRowThread(int worker);
   void EncodeThread(int worker);
+  void DeblockThread(int worker);
 
   void EncodeCtu(int worker, CtuPosition ctu);
   void StartSubstream(H265Bitstream& writer, const H265Slice& slice, CtuPosition ctu) const;
+  void FilterCtu(H265Bitstream& writer, CtuPosition ctu);
   void EndCtu(H265Bitstream& writer, const H265Slice& slice, CtuPosition ctu);
 
   int Address(CtuPosition ctu) const { return ctu.row * params_.ctuColumns + ctu.column; }
   CodedSlice& SliceOf(CtuPosition ctu) { return slices_[ctuSliceIndex_[Address(ctu)]]; }
+  FilterSite FilterSiteOf(CtuPosition ctu);
+
+  // A CTU is deblocked as soon as it is coded, unless it may be ahead of its neighbours in an earlier slice. Only
+  // pictures of one slice have SAO, which needs the deblocked CTU at once.
+  bool DeblocksInOwnPass() const { return params_.numThreads > 1 && params_.numSlices > 1; }
 
   const H265EncoderParams& params_;
   WorkerRegion& region_;
@@ -44,11 +52,13 @@ class PictureCoder {
   std::vector<std::unique_ptr<H265CtuCoder>> coders_;  // by worker
   std::vector<CodedSlice> slices_;
   std::vector<CabacContexts> wppContexts_;  // by CTU row: the state after its second CTU
+  SaoFilter saoFilter_;
 
   // By CTU address.
   std::vector<uint16_t> ctuSliceIndex_;
   std::vector<int8_t> ctuQp_;
   std::vector<CtuSplitStats> splitStats_;
+  std::vector<SaoCtuParams> saoParams_;
 
   PictureCoding picture_;
 };
