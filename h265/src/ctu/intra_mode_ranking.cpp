@@ -6,6 +6,7 @@
 #include "h265/kernels/distortion_wrappers.h"
 #include "h265/src/ctu/cu_candidate.h"
 #include "h265/src/ctu/cu_syntax.h"
+#include "h265/src/ctu/gpu_guidance.h"
 #include "h265/src/ctu/intra_prediction.h"
 #include "h265/src/ctu/intra_references.h"
 #include "primitives/transpose.h"
@@ -75,6 +76,7 @@ ConstBlockView IntraModeRanking::Predict(const QuadBlock& tu, int mode) {
 }
 
 uint64_t IntraModeRanking::ModesToMeasure() const {
+  if (site_.params.intraCandidateSource == kIntraSourceGpu) return kNonAngularModes | GpuIntraCandidates(site_, pu_);
   const int step = site_.params.intraCandidateSource & 0xFF;
   uint64_t modes = kNonAngularModes;
   for (int mode = kIntraFirstAngular; mode < kIntraModeCount; mode += step) modes |= ModeBit(mode);

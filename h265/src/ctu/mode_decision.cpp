@@ -2,6 +2,7 @@
 
 #include "h265/src/ctu/block_ops.h"
 #include "h265/src/ctu/cu_syntax.h"
+#include "h265/src/ctu/gpu_guidance.h"
 #include "h265/src/ctu/split_statistics.h"
 
 namespace H265Enc {
@@ -60,6 +61,8 @@ const CuCandidate& ModeDecision::DecideUnsplitCu(const QuadBlock& cu, const Caba
   if (site_.IsIntraSlice()) return *intra_.DecideIntraCu(cu, entry, kNoCandidate);
   const CuCandidate& inter = inter_.DecideInterCu(cu, entry);
   if (EndsSearch(inter)) return inter;
+  const bool prescreens = site_.params.gpuPreAnalysis && site_.params.intraPrescreenRatio != 0;
+  if (prescreens && !PassesIntraPrescreen(site_, cu)) return inter;
   const CuCandidate* intra = intra_.DecideIntraCu(cu, entry, inter.cost);
   return intra ? *intra : inter;
 }

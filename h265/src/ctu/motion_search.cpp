@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "h265/src/ctu/gpu_guidance.h"
+
 namespace H265Enc {
 namespace {
 
@@ -34,6 +36,7 @@ Motion MotionSearch::MotionSearchPu(PuCandidates& candidates, InterDirection pre
   meter_.SetPu(pu.rect);
   const auto directionBits = GetInterDirBits(pu, site_.slice->type, previous);
   const UniResults uni = SearchLists(candidates, directionBits);
+  if (IsGpuSeeded(pu) && site_.slice->type == SliceType::kP) return uni[0].motion;
 
   const bool triesBi = site_.NumRefLists() == kNumRefLists && !pu.rect.ForbidsBiPrediction();
   // With an early skip test, the CU's merge candidates have had their turn with a residual.
@@ -65,7 +68,12 @@ MotionSearch::UniResults MotionSearch::SearchLists(const PuCandidates& candidate
   return best;
 }
 
+bool MotionSearch::IsGpuSeeded(const PuInfo& pu) const { return site_.params.gpuPreAnalysis && HasGpuVectors(pu.rect); }
+
 VectorCost MotionSearch::SearchReference(const PuCandidates& candidates, int list, int refIdx) {
+  if (IsGpuSeeded(candidates.pu)) {
+    return GpuSeededVector(site_, candidates.pu.rect, list, refIdx, rates_, candidates.amvp[list][refIdx]);
+  }
   return VectorSearch(site_.params, compensator_.Bounds(), rates_, meter_, site_.RefFrame(list, refIdx),
                       candidates.amvp[list][refIdx])
       .Run(candidates.pu.rect);

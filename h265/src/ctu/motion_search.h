@@ -45,6 +45,8 @@ class MotionSearch {
   using UniResults = std::array<MotionCost, kNumRefLists>;
 
   UniResults SearchLists(const PuCandidates& candidates, const std::array<int, 3>& directionBits);
+  // Such a PU takes the GPU's vectors, and in a P slice nothing else is tried for it.
+  bool IsGpuSeeded(const PuInfo& pu) const;
   VectorCost SearchReference(const PuCandidates& candidates, int list, int refIdx);
   MotionCost SearchBi(const PuCandidates& candidates, const UniResults& uni, int directionBits);
   void RefineBi(const PuCandidates& candidates, MotionCost& best);
