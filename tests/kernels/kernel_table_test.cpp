@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "primitives/cpu.h"
+#include "tests/kernels/harness.h"
 
 namespace H265Enc {
 namespace {
@@ -32,6 +33,12 @@ TEST(KernelTable, FeaturesChooseTheSet) {
       {kAvx | OPX_CPU_AVX2_CLASS | OPX_CPU_AVX_STATE, KernelSet::kAvx2},
   };
   for (const auto& [features, set] : cases) EXPECT_EQ(ChooseKernelSet(features), set) << std::hex << features;
+}
+
+TEST(KernelTable, EverySetFillsAllSlots) {
+  EXPECT_EQ(Slots().size(), 107u);
+  H265Enc::Test::ForEachRunnableSet(
+      [](KernelSet, const KernelTable& table) { EXPECT_EQ(std::ranges::count(SlotsOf(table), 0u), 0); });
 }
 
 TEST(KernelTable, ThreadsThatInitialiseAtOnceAllSeeThisProcessorsSet) {

@@ -50,8 +50,8 @@ struct Weights {
   alignas(32) int16_t at[kOutputs][kInputs][kVecWords]{};
 };
 
-// Hides a table's contents from the compiler. It would build each repeating constant from an immediate, in three
-// instructions, or copy the whole table to the stack ahead of a loop, where a memory operand costs nothing.
+// Hides a table's contents from the compiler, so that its entries stay memory operands. GCC would otherwise build each
+// repeating constant in three instructions, or copy the whole table to the stack ahead of a loop.
 template <typename Table>
 ZVX_INLINE const Table& Opaque(const Table& table) {
   const Table* address = &table;
