@@ -10,7 +10,9 @@
 struct Clip {
   int width = 64;
   int height = 64;
-  int noise = 4;  // the noise's amplitude, from 1 for none to 256 for nothing else
+  int noise = 4;        // the noise's amplitude, from 1 for none to 256 for nothing else
+  int speed = 1;        // 0 stands still
+  int sceneLength = 0;  // the frames from one cut to the next, or 0 for no cuts
 
   // Component 0 is luma; 1 and 2 are chroma, with coordinates in chroma samples.
   uint8_t Sample(int frame, int component, int x, int y) const {
@@ -39,10 +41,13 @@ struct Clip {
   static int Triangle(int phase, int period) { return std::abs(phase % (2 * period) - period); }
 
   int Scene(int frame, int x, int y, int component) const {
-    const int left = x - Triangle(3 * frame, width), top = y - Triangle(height / 2 + 2 * frame, height);
+    const int scene = sceneLength == 0 ? 0 : frame / sceneLength;
+    const int time = frame * speed + 1000 * scene;
+    const int left = x - Triangle(3 * time, width), top = y - Triangle(height / 2 + 2 * time, height);
     if (left >= 0 && left < 20 && top >= 0 && top < 20) return 60 + 40 * component + 8 * Triangle(left + 2 * top, 7);
     // In quarter samples, so that the best vectors are fractional.
-    const int u = 4 * x + 5 * frame, v = 4 * y + 3 * frame;
-    return 40 + Triangle(u + 60 * component, 90) + Triangle(u / 2 + v, 50) + Hash(u / 48, v / 48, component) / 5;
+    const int u = 4 * x + 5 * time, v = 4 * y + 3 * time;
+    return 40 + Triangle(u + 60 * component, 90) + Triangle(u / 2 + v * (1 + scene % 3), 50) +
+           Hash(u / 48, v / 48, component) / 5;
   }
 };

@@ -1,0 +1,31 @@
+// Codes a case as an application would, through the plug-in library beside the program, with the dump on.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "host/encoder.h"
+#include "tests/support/stream_case.h"
+
+using Bytes = std::vector<uint8_t>;
+
+struct EncodedStream {
+  bool Accepted() const { return initStatus >= ZVX_OK; }
+
+  zvxStatusCode initStatus = ZVX_OK;
+  zvxStatusCode failure = ZVX_OK;  // what ended the coding early; a dropped frame does not
+  zvxCodecConfig codec{};          // the settings in force
+  // In coding order. A frame that was answered ZVX_E_BUFFER_TOO_SMALL is one without bytes.
+  std::vector<Host::Packet> packets;
+  Bytes bytes;  // of all packets
+  Bytes dump;
+};
+
+EncodedStream Encode(const StreamCase& streamCase);
+
+// The time stamp with which a frame is submitted.
+uint64_t TimeStampOf(const zvxFrameFormat& format, int frame);
+
+// Empty when there is no such file.
+Bytes ReadBytes(const std::filesystem::path& file);
