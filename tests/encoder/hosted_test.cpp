@@ -1,0 +1,124 @@
+// The encoder as an application sees it, through the plug-in library and the host's scheduler.
+
+#include <algorithm>
+#include <numeric>
+
+#include "host/encoder.h"
+#include "tests/encoder/small_stream.h"
+#include "tests/framework/video_memory.h"
+
+namespace {
+
+using Packets = std::vector<Host::Packet>;
+constexpr uint64_t kFrameDuration = 3000;
+
+Packets EncodeClip(Host::Encoder& encoder, int frames, const Clip& clip = kClip) {
+  for (int i = 0; i < frames; ++i) {
+    EXPECT_EQ(encoder.Encode(i * kFrameDuration, [&](const zvxSurfaceData& planes) { clip.Write(i, planes); }), ZVX_OK);
+  }
+  EXPECT_EQ(encoder.Drain(), ZVX_OK);
+  return encoder.TakePackets();
+}
+
+std::vector<uint8_t> Joined(const Packets& packets) {
+  std::vector<uint8_t> stream;
+  for (const Host::Packet& packet : packets) stream.insert(stream.end(), packet.bytes.begin(), packet.bytes.end());
+  return stream;
+}
+
+struct Hosted : testing::Test {
+  Packets Encode(const SmallStream& settings, int frames, const Clip& clip = kClip) {
+    Host::Encoder encoder(session);
+    EXPECT_GE(encoder.Init(settings.config), ZVX_OK);
+    return EncodeClip(encoder, frames, clip);
+  }
+
+  VideoMemory videoMemory;
+  Host::Session session{Host::LibraryBesideProgram(), 3};
+};
+
+TEST_F(Hosted, EveryKindOfInputGivesTheSameStreamAndIsGivenBack) {
+  ASSERT_EQ(session.SetFrameAllocator(videoMemory.Callbacks()), ZVX_OK);
+  SmallStream settings(4);
+  const Packets expected = Encode(settings, 10);
+  ASSERT_EQ(expected.size(), 10u);
+
+  settings.config.asyncDepth = 3;
+  const std::pair<uint16_t, uint16_t> inputs[] = {{kIoSystemMemoryInput, 0},
+                                                  {kIoVideoMemoryInput, 0},
+                                                  {kIoOpaqueInput, Host::kOpaqueSystemMemory},
+                                                  {kIoOpaqueInput, Host::kOpaqueVideoMemory}};
+  for (const auto& [pattern, opaqueMemory] : inputs) {
+    SCOPED_TRACE(testing::Message() << "pattern " << pattern << ", memory " << opaqueMemory);
+    settings.config.ioPattern = pattern;
+    Host::Encoder encoder(session, opaqueMemory);
+    ASSERT_EQ(encoder.Init(settings.config), ZVX_OK);
+    const Packets packets = EncodeClip(encoder, 10);
+    EXPECT_EQ(Joined(packets), Joined(expected));
+    EXPECT_TRUE(std::ranges::equal(packets, expected, {}, &Host::Packet::timeStamp, &Host::Packet::timeStamp));
+    EXPECT_EQ(encoder.Close(), ZVX_OK);
+    EXPECT_EQ(videoMemory.LockedCount(), 0);
+    EXPECT_EQ(videoMemory.AllocationCount(), 0u);
+  }
+}
+
+TEST_F(Hosted, PacketsCarryTheirUnitsTypesAndTimeStamps) {
+  constexpr uint16_t kIdr = kFrameTypeI | kFrameTypeIdr | kFrameTypeReference;
+  constexpr uint16_t kP = kFrameTypeP | kFrameTypeReference, kB = kFrameTypeB | kFrameTypeReference;
+  const struct {
+    int displayIndex;
+    uint16_t type;
+    const char* units;
+  } expected[] = {{0, kIdr, "32+ 33+ 34+ 19 19"}, {4, kP, "1+ 1"},          {2, kB, "1+ 1"},
+                  {1, kFrameTypeB, "1+ 1"},       {3, kFrameTypeB, "1+ 1"}, {6, kP, "1+ 1"},
+                  {5, kFrameTypeB, "1+ 1"},       {7, kP, "1+ 1"},          {8, kIdr, "33+ 34+ 19 19"}};
+  SmallStream settings(4);
+  settings.codec.sliceCount = 2;
+  Host::Encoder encoder(session);
+  ASSERT_EQ(encoder.Init(settings.config), ZVX_OK);
+
+  // A Reset starts the stream and its decode times afresh.
+  for (int stream = 0; stream < 2; ++stream) {
+    const Packets packets = EncodeClip(encoder, std::size(expected));
+    ASSERT_EQ(packets.size(), std::size(expected));
+    for (int i = 0; i < std::ssize(packets); ++i) {
+      EXPECT_EQ(packets[i].timeStamp, expected[i].displayIndex * kFrameDuration);
+      EXPECT_EQ(packets[i].decodeTimeStamp, (i - 2) * int64_t{kFrameDuration});
+      EXPECT_EQ(packets[i].frameType, expected[i].type);
+      EXPECT_EQ(NalUnitTypes(packets[i].bytes), expected[i].units);
+    }
+    ASSERT_EQ(encoder.Reset(settings.config), ZVX_OK);
+  }
+}
+
+TEST_F(Hosted, LeadingPicturesHaveTheirOwnUnitType) {
+  SmallStream settings(3);
+  settings.codec.gopSize = 3;
+  settings.codec.gopFlags = kGopFixedPattern;
+  EXPECT_EQ(NalUnitTypes(Joined(Encode(settings, 4))), "32+ 33+ 34+ 19 33+ 34+ 19 6+ 6+");
+}
+
+TEST_F(Hosted, AConstantRateIsHeldByPadding) {
+  SmallStream settings(1);
+  settings.SetRate(kRateControlCbr, 6000);  // more than the raw frames take
+  settings.codec.initialDelayKB = settings.codec.maxKbps = 0;
+  settings.codec.bufferSizeKB = 60;
+  const Packets packets = Encode(settings, 6);
+  ASSERT_EQ(packets.size(), 6u);
+  EXPECT_NEAR(static_cast<double>(packets.back().bytes.size()), 6000 * 1000 / 8 / 30, 1);
+  EXPECT_EQ(packets.back().bytes.back(), 0);
+  EXPECT_EQ(NalUnitTypes(packets.back().bytes), "1+");
+}
+
+TEST_F(Hosted, AFrameThatIsCodedAgainAppearsOnce) {
+  SmallStream settings(1);
+  settings.SetRate(kRateControlVbr, 200);
+  settings.codec.initialDelayKB = settings.codec.maxKbps = 0;
+  settings.codec.bufferSizeKB = 3;
+  const Packets packets = Encode(settings, 1, {kClip.width, kClip.height, 256});
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_LT(packets[0].bytes.size(), 3000u);
+  EXPECT_EQ(NalUnitTypes(packets[0].bytes), "32+ 33+ 34+ 19");
+}
+
+}  // namespace
