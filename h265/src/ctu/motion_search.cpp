@@ -58,11 +58,12 @@ MotionSearch::UniResults MotionSearch::SearchLists(const PuCandidates& candidate
         found = SearchReference(candidates, list, refIdx);
       } else {
         found = inList0[twin];
-        found.cost += rates_.OfMvd(found.mv, candidates.amvp[list][refIdx]) - found.mvdCost;
+        const int mvdCost = rates_.OfMvd(found.mv, candidates.amvp[list][refIdx]);
+        found.cost += mvdCost - std::exchange(found.mvdCost, mvdCost);
       }
       if (list == 0) inList0[refIdx] = found;
       const int total = found.cost + rates_.OfBits(RefIdxBits(list, refIdx) + directionBits[list] + kMvpFlagBits);
-      if (total < best[list].cost) best[list] = {Motion::Uni(list, refIdx, found.mv), total};
+      if (total < best[list].cost) best[list] = {Motion::Uni(list, refIdx, found.mv), total, found.mvdCost};
     }
   }
   return best;
@@ -84,7 +85,7 @@ MotionSearch::MotionCost MotionSearch::SearchBi(const PuCandidates& candidates, 
                                                 int directionBits) {
   MotionCost bi{uni[0].motion};
   bi.motion.Set(1, uni[1].motion.refIdx[1], uni[1].motion.mv[1]);
-  bi.cost = meter_.Cost(bi.motion, SubSampleMetric(site_.params)) + BiMvdCost(candidates, bi.motion);
+  bi.cost = meter_.Cost(bi.motion, SubSampleMetric(site_.params)) + uni[0].mvdCost + uni[1].mvdCost;
   if (8 * bi.cost >= 9 * std::min(uni[0].cost, uni[1].cost)) return {};
 
   RefineBi(candidates, bi);

@@ -40,6 +40,7 @@ class MotionSearch {
   struct MotionCost {
     Motion motion;
     int cost = kNotTried;
+    int mvdCost = 0;  // the vector's share, kept for the results of one list
   };
 
   using UniResults = std::array<MotionCost, kNumRefLists>;
