@@ -26,28 +26,25 @@ struct SadSlots {
 inline constexpr SadSlots kSadSlots[] = {ZVX_FOR_EACH_BLOCK_SIZE(ZVX_SAD_SLOTS)};
 #undef ZVX_SAD_SLOTS
 
-// Each tile's sum is scaled and rounded on its own.
-template <int kTile>
-int SatdOfTiles(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height) {
+template <int kTile, typename Visit>
+void ForEachTileOfSize(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height, Visit visit) {
   constexpr int kShift = kTile == 4 ? 1 : 2;
   const auto normalise = [](int sum) { return (sum + (1 << kShift) / 2) >> kShift; };
   SatdKernel* const single = kTile == 4 ? Kernels().Satd4x4 : Kernels().Satd8x8;
   SatdPairKernel* const pair = kTile == 4 ? Kernels().Satd4x4Pair : Kernels().Satd8x8Pair;
 
-  if (width == kTile && height == kTile) return normalise(single(a, pitchA, b, pitchB));
-  int total = 0;
-  for (ptrdiff_t y = 0; y < height; y += kTile) {
-    const uint8_t* const bandA = a + y * pitchA;
-    const uint8_t* const bandB = b + y * pitchB;
+  if (width == kTile && height == kTile) return visit(0, 0, normalise(single(a, pitchA, b, pitchB)));
+  for (int y = 0; y < height; y += kTile) {
+    const uint8_t* const bandA = a + ptrdiff_t{y} * pitchA;
+    const uint8_t* const bandB = b + ptrdiff_t{y} * pitchB;
     int x = 0;
     for (; x + 2 * kTile <= width; x += 2 * kTile) {
       int sums[2];
       pair(bandA + x, pitchA, bandB + x, pitchB, sums);
-      total += normalise(sums[0]) + normalise(sums[1]);
+      for (int i = 0; i < 2; ++i) visit(x / kTile + i, y / kTile, normalise(sums[i]));
     }
-    if (x < width) total += normalise(single(bandA + x, pitchA, bandB + x, pitchB));
+    if (x < width) visit(x / kTile, y / kTile, normalise(single(bandA + x, pitchA, bandB + x, pitchB)));
   }
-  return total;
 }
 
 }  // namespace detail
@@ -72,10 +69,19 @@ inline int SadPitchedBySize(const uint8_t* a, int pitchA, const uint8_t* b, int 
   return kernel ? kernel(a, b, pitchA, pitchB) : -1;
 }
 
-// The normalised SATD of a block whose sides are multiples of 4: in 8x8 tiles where they fill it, else in 4x4 tiles.
+// Calls `visit(column, row, satd)` for the tiles of a block whose sides are multiples of 4: 8x8 tiles where they fill
+// it, else 4x4 tiles. Each tile's sum is scaled and rounded on its own.
+template <typename Visit>
+void ForEachSatdTile(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height, Visit visit) {
+  if ((width | height) % 8 == 0) return detail::ForEachTileOfSize<8>(a, pitchA, b, pitchB, width, height, visit);
+  detail::ForEachTileOfSize<4>(a, pitchA, b, pitchB, width, height, visit);
+}
+
+// The normalised SATD of such a block.
 inline int SatdBlock(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int width, int height) {
-  return (width | height) % 8 == 0 ? detail::SatdOfTiles<8>(a, pitchA, b, pitchB, width, height)
-                                   : detail::SatdOfTiles<4>(a, pitchA, b, pitchB, width, height);
+  int total = 0;
+  ForEachSatdTile(a, pitchA, b, pitchB, width, height, [&](int, int, int satd) { total += satd; });
+  return total;
 }
 
 }  // namespace H265Enc

@@ -3,14 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 #include "h265/src/ctu/ctu_site.h"
+#include "h265/src/ctu/rd_cost.h"
 #include "h265/src/entropy/cabac_contexts.h"
 
 namespace H265Enc {
-
-inline constexpr double kNoCandidate = std::numeric_limits<double>::max();
 
 // The shape of a transform tree: the TU depth of each unit, by its index in the CTU.
 class TuDepthMap {

@@ -31,6 +31,14 @@ int GetCtxSkipFlag(const CtuSite& site, const QuadBlock& cu) {
 
 int IndexOf(const auto& modes, int mode) { return static_cast<int>(std::ranges::find(modes, mode) - modes.begin()); }
 
+int ProbableModeBits(const CabacContexts& contexts, int mpmIdx) {
+  return BinCost(contexts[kCtxPrevIntraLuma], 1) + std::min(mpmIdx + 1, 2) * kOneBit;
+}
+
+int RemainingModeBits(const CabacContexts& contexts) {
+  return BinCost(contexts[kCtxPrevIntraLuma], 0) + kRemainingModeBins * kOneBit;
+}
+
 }  // namespace
 
 MostProbableModes GetMostProbableModes(const CtuSite& site, const QuadBlock& pu) {
@@ -53,11 +61,14 @@ std::array<int, 5> GetChromaIntraCandidates(int lumaMode) {
 
 std::array<int, kIntraModeCount> CountIntraLumaModeBits(const CabacContexts& contexts,
                                                         const MostProbableModes& probable) {
-  const ContextState flag = contexts[kCtxPrevIntraLuma];
   std::array<int, kIntraModeCount> bits;
-  bits.fill(BinCost(flag, 0) + kRemainingModeBins * kOneBit);
-  for (int i = 0; i < 3; ++i) bits[probable[i]] = BinCost(flag, 1) + std::min(i + 1, 2) * kOneBit;
+  bits.fill(RemainingModeBits(contexts));
+  for (int i = 0; i < 3; ++i) bits[probable[i]] = ProbableModeBits(contexts, i);
   return bits;
+}
+
+int LeastIntraLumaModeBits(const CabacContexts& contexts) {
+  return std::min(ProbableModeBits(contexts, 0), RemainingModeBits(contexts));
 }
 
 template <typename Sink>

@@ -60,5 +60,6 @@ double CuHeaderCost(H265RateEstimator& rateEst, const CtuSite& site, const QuadB
 // What each luma mode of a PU would cost, in 1/256 bit, from `contexts`.
 std::array<int, kIntraModeCount> CountIntraLumaModeBits(const CabacContexts& contexts,
                                                         const MostProbableModes& probable);
+int LeastIntraLumaModeBits(const CabacContexts& contexts);
 
 }  // namespace H265Enc

@@ -27,7 +27,7 @@ void FinalPass::EncodeChromaCu(const QuadBlock& cu) {
   const CuPartData& first = site_.cuData[cu.absPartIdx];
   if (!first.IsIntra() && !site_.params.chromaRd) {
     const PlanesView to = first.skip ? site_.Reconstruction(cu) : interPrediction_.View().At(cu.x, cu.y);
-    compensator_.PredictInterCu<Plane::kChroma>(cu, site_.GatherPuRecords(cu), to.chroma);
+    compensator_.PredictInterChromaCu(cu, site_.GatherPuRecords(cu), to.chroma);
   }
   if (first.skip) return;
   EncodeChromaTransformTree(cu, 0, ChromaModeOf(first));

@@ -44,6 +44,8 @@ struct PuRect {
   int width;
   int height;
 
+  bool operator==(const PuRect&) const = default;
+
   // 8x4 and 4x8 blocks, which H.265 predicts from one list only.
   bool ForbidsBiPrediction() const { return width + height == 12; }
 };

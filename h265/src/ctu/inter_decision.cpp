@@ -53,9 +53,7 @@ bool InterDecision::TryMerge(const Cu& cu, const PuCandidates& whole) {
   CuPartData& record = merged.pus[0];
   record = site_.NewRecord(cu.block, PredMode::kInter, PartMode::k2Nx2N);
   MarkPuAsMerge(record, whole.merge, search_.ChooseMergeCandidate(whole));
-  const PlanesView prediction = merged.prediction.View();
-  compensator_.PredictInterCu<Plane::kLuma>(cu.block, merged.pus, prediction.luma);
-  compensator_.PredictInterCu<Plane::kChroma>(cu.block, merged.pus, prediction.chroma);
+  PredictCu(cu.block, merged);
 
   rateEst_.contexts = cu.entry;
   record.skip = true;
@@ -89,7 +87,19 @@ bool InterDecision::TryMerge(const Cu& cu, const PuCandidates& whole) {
   return false;
 }
 
-double InterDecision::SkipError(const QuadBlock& cu, const CuCandidate& candidate) const {
+void InterDecision::PredictCu(const QuadBlock& cu, CuCandidate& candidate) {
+  const PlanesView to = candidate.prediction.View();
+  const PartMode partMode = candidate.pus[0].partMode;
+  // Backwards, because the search still holds the last PU's interpolations.
+  for (int i = PuCount(partMode) - 1; i >= 0; --i) {
+    const PuRect rect = GetPuRect(cu, partMode, i);
+    search_.PredictLuma(rect, candidate.pus[i].GetMotion(), to.luma.At(rect.x - cu.x, rect.y - cu.y));
+  }
+  if (site_.params.chromaRd) compensator_.PredictInterChromaCu(cu, candidate.pus, to.chroma);
+}
+
+double InterDecision::SkipError(const QuadBlock& cu, CuCandidate& candidate) const {
+  if (!site_.params.chromaRd) compensator_.PredictInterChromaCu(cu, candidate.pus, candidate.prediction.View().chroma);
   const ConstPlanesView source = site_.Source(cu), prediction = candidate.prediction.View();
   const int size = cu.Size();
   const double chromaWeight = site_.params.chromaRd ? 1 : kSkipChromaWeight;
@@ -168,16 +178,20 @@ bool InterDecision::EvalInterCuRd(const Cu& cu, const PuRecords& pus) {
   const double costToBeat = cu.candidates.Best().cost;
   CuCandidate& trial = cu.candidates.Trial();
   trial.pus = pus;
-  const PlanesView prediction = trial.prediction.View();
-  compensator_.PredictInterCu<Plane::kLuma>(cu.block, pus, prediction.luma);
-  if (site_.params.chromaRd) compensator_.PredictInterCu<Plane::kChroma>(cu.block, pus, prediction.chroma);
-
   rateEst_.contexts = cu.entry;
-  const RdResult residual = residual_.EvalInterResidual(cu.block, trial, costToBeat);
-  if (residual.cost >= costToBeat) return false;
+  // The header has contexts of its own, so it can be counted first unless the residual decides whether it is a skip.
+  const bool maySkip = IsCodedAsSkip(pus[0], /*hasResidual=*/false);
+  double headerCost = maySkip ? 0 : CuHeaderCost(rateEst_, site_, cu.block, pus);
+  if (headerCost >= costToBeat) return false;
+
+  PredictCu(cu.block, trial);
+  const RdResult residual = residual_.EvalInterResidual(cu.block, trial, Remaining(costToBeat, headerCost));
   trial.hasResidual = residual.coded;
-  trial.pus[0].skip = IsCodedAsSkip(pus[0], residual.coded);
-  trial.cost = residual.cost + CuHeaderCost(rateEst_, site_, cu.block, trial.pus);
+  if (maySkip) {
+    trial.pus[0].skip = !residual.coded;
+    headerCost = CuHeaderCost(rateEst_, site_, cu.block, trial.pus);
+  }
+  trial.cost = residual.cost + headerCost;
   if (trial.cost >= costToBeat) return false;
   trial.contexts = rateEst_.contexts;
   cu.candidates.KeepTrial();

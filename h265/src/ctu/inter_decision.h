@@ -31,7 +31,9 @@ class InterDecision {
 
   // Returns whether the merged CU came out without residual in the early skip test, which ends the decision.
   bool TryMerge(const Cu& cu, const PuCandidates& whole);
-  double SkipError(const QuadBlock& cu, const CuCandidate& candidate) const;
+  // Luma, and chroma with the option `chromaRd`.
+  void PredictCu(const QuadBlock& cu, CuCandidate& candidate);
+  double SkipError(const QuadBlock& cu, CuCandidate& candidate) const;
 
   // Calls `evaluate` with the records of each searched part mode in turn, until it answers false.
   template <typename Evaluate>

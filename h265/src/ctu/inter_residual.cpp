@@ -5,15 +5,15 @@
 
 namespace H265Enc {
 
-RdResult InterResidual::EvalInterResidual(const QuadBlock& cu, CuCandidate& candidate, double costToBeat) {
+RdResult InterResidual::EvalInterResidual(const QuadBlock& cu, CuCandidate& candidate, double budget) {
   const TuSizeRange range(site_.params, cu, /*intra=*/false, candidate.pus[0].partMode);
   const Node root{cu, candidate.prediction.View(), candidate.reconstruction.View()};
   RdResult sum;
   cu.ForEachBelow(cu.log2Size - range.Log2Max(), [&](const QuadBlock& tu) {
-    sum += DecideInterTransformTree(root.Below(tu), range, candidate.tuDepths);
-    return sum.cost < costToBeat;
+    sum += DecideInterTransformTree(root.Below(tu), range, Remaining(budget, sum.cost), candidate.tuDepths);
+    return sum.cost < budget;
   });
-  if (site_.params.chromaRd && range.Log2Max() < kLog2MinChromaNode && sum.cost < costToBeat) {
+  if (site_.params.chromaRd && range.Log2Max() < kLog2MinChromaNode && sum.cost < budget) {
     sum += TryChromaTus(root, kLog2MinChromaNode);
   }
   return sum;
@@ -26,7 +26,7 @@ RdResult InterResidual::EvalInterResidualFixedDepth(const QuadBlock& cu, CuCandi
   candidate.tuDepths.Set(cu, tuDepth);
   RdResult sum;
   cu.ForEachBelow(tuDepth, [&](const QuadBlock& tu) {
-    sum += tuCoder_.TryLumaTu(root.Below(tu).Job(Plane::kLuma), range);
+    sum += tuCoder_.TryLumaTu(root.Below(tu).Job(Plane::kLuma), range, kUnlimited);
     return true;
   });
   if (site_.params.chromaRd) sum += TryChromaTus(root, std::max(range.Log2Min(), kLog2MinChromaNode));
@@ -42,14 +42,16 @@ RdResult InterResidual::TryChromaTus(const Node& root, int log2NodeSize) {
   return sum;
 }
 
-RdResult InterResidual::DecideInterTransformTree(const Node& node, const TuSizeRange& range, TuDepthMap& tuDepths) {
+RdResult InterResidual::DecideInterTransformTree(const Node& node, const TuSizeRange& range, double budget,
+                                                 TuDepthMap& tuDepths) {
   const QuadBlock& block = node.block;
   const bool maySplit = range.RuleFor(block) == SplitRule::kOptional;
   CabacContexts entry;
   if (maySplit) entry = rateEst_.contexts;
 
   tuDepths.Set(block, range.TuDepth(block));
-  RdResult whole = tuCoder_.TryLumaTu(node.Job(Plane::kLuma), range);
+  RdResult whole = tuCoder_.TryLumaTu(node.Job(Plane::kLuma), range, maySplit ? kUnlimited : budget);
+  if (!maySplit && whole.cost >= budget) return whole;
   const RdResult chroma = HasOwnChroma(block) ? tuCoder_.TryChromaTu(node.Job(Plane::kChroma)) : RdResult{};
   whole += chroma;
   if (!maySplit || !whole.coded || whole.cost < site_.params.tuSplitThresholds[site_.qp][1][block.depth]) return whole;
@@ -58,8 +60,13 @@ RdResult InterResidual::DecideInterTransformTree(const Node& node, const TuSizeR
   rateEst_.contexts = entry;
   const Node trial{block, node.prediction, splitTrials_[block.log2Size - kMinLog2TuSize - 1].View()};
   const bool quartersHaveChroma = HasOwnChroma(block.Quarter(0));
+  const double splitBudget = std::min(budget, whole.cost);
+  const double sharedCost = quartersHaveChroma ? 0 : chroma.cost;
   RdResult split;
-  for (int i = 0; i < kQuarters; ++i) split += DecideInterTransformTree(trial.Below(block.Quarter(i)), range, tuDepths);
+  for (int i = 0; i < kQuarters && split.cost + sharedCost < splitBudget; ++i) {
+    const double quarterBudget = Remaining(splitBudget, split.cost + sharedCost);
+    split += DecideInterTransformTree(trial.Below(block.Quarter(i)), range, quarterBudget, tuDepths);
+  }
   if (!quartersHaveChroma) split += chroma;
   CuSyntax(rateEst_, site_).CodeTransformSplitFlag(range, block, true);
   split.cost += site_.RateCost(rateEst_.TakeBits());

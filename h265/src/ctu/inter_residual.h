@@ -13,8 +13,8 @@ class InterResidual {
   InterResidual(const CtuSite& site, H265RateEstimator& rateEst, TuCoder& tuCoder)
       : site_(site), rateEst_(rateEst), tuCoder_(tuCoder) {}
 
-  // With a searched tree. It gives up once the cost reaches `costToBeat`.
-  RdResult EvalInterResidual(const QuadBlock& cu, CuCandidate& candidate, double costToBeat);
+  // With a searched tree.
+  RdResult EvalInterResidual(const QuadBlock& cu, CuCandidate& candidate, double budget);
 
   // With the smallest TUs that the CU can have.
   RdResult EvalInterResidualFixedDepth(const QuadBlock& cu, CuCandidate& candidate);
@@ -33,7 +33,7 @@ class InterResidual {
     PlanesView reconstruction;
   };
 
-  RdResult DecideInterTransformTree(const Node& node, const TuSizeRange& range, TuDepthMap& tuDepths);
+  RdResult DecideInterTransformTree(const Node& node, const TuSizeRange& range, double budget, TuDepthMap& tuDepths);
   RdResult TryChromaTus(const Node& root, int log2NodeSize);
   bool HasOwnChroma(const QuadBlock& node) const {
     return site_.params.chromaRd && node.log2Size >= kLog2MinChromaNode;

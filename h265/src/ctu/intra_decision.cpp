@@ -25,19 +25,26 @@ void IntraDecision::TryPartMode(const QuadBlock& cu, PartMode partMode, const Ca
   if (site_.pps.constrained_intra_pred_flag) std::ranges::fill(site_.Records(cu), trial.pus[0]);
   rateEst_.contexts = entry;
 
+  const double budget = pair.Best().cost;
+  const double headerCost = CuHeaderCost(rateEst_, site_, cu, trial.pus);
+  const double leastPuCost = site_.RateCost(LeastIntraLumaModeBits(entry));
+
   const TuSizeRange range(site_.params, cu, /*intra=*/true, partMode);
   const int puCount = PuCount(partMode);
   trial.cost = 0;
   for (int i = 0; i < puCount; ++i) {
+    const double puBudget = Remaining(budget, trial.cost + headerCost + (puCount - 1 - i) * leastPuCost);
+    if (puBudget <= leastPuCost) return;
     const QuadBlock pu = puCount == 1 ? cu : cu.Quarter(i);
-    const IntraCandidate luma = lumaSearch_.Search(pu, range, trial.tuDepths);
+    const IntraCandidate luma = lumaSearch_.Search(pu, range, puBudget, trial.tuDepths);
+    if (luma.cost >= puBudget) return;
     trial.cost += luma.cost;
     trial.pus[i].lumaIntraMode = static_cast<uint8_t>(luma.mode);
     // The next PUs derive their probable modes from this one.
     if (i + 1 < puCount) std::ranges::fill(site_.Records(pu), trial.pus[i]);
   }
-  trial.cost += CuHeaderCost(rateEst_, site_, cu, trial.pus);
-  if (trial.cost >= pair.Best().cost) return;
+  trial.cost += headerCost;
+  if (trial.cost >= budget) return;
 
   trial.contexts = rateEst_.contexts;
   CopyPlanes(site_.Reconstruction(cu), trial.reconstruction.View(), cu.Size(), /*withChroma=*/false);

@@ -30,11 +30,12 @@ class LumaSnapshot {
 
 }  // namespace
 
-IntraCandidate IntraLumaSearch::Search(const QuadBlock& pu, const TuSizeRange& range, TuDepthMap& tuDepths) {
+IntraCandidate IntraLumaSearch::Search(const QuadBlock& pu, const TuSizeRange& range, double budget,
+                                       TuDepthMap& tuDepths) {
   IntraCandidateList& list = ranking_.DecideIntraLumaMode(pu, range, rateEst_.contexts);
-  if (!IsTwoStage()) return RefineIntraLumaModes(pu, range, list, TreeSearch::kForcedSplitsOnly, tuDepths);
+  if (!IsTwoStage()) return RefineIntraLumaModes(pu, range, list, TreeSearch::kForcedSplitsOnly, budget, tuDepths);
   Shortlist(pu, range, list, site_.params.intraCandidatesStage3[pu.log2Size]);
-  return RefineIntraLumaModes(pu, range, list, TreeSearch::kAllSplits, tuDepths);
+  return RefineIntraLumaModes(pu, range, list, TreeSearch::kAllSplits, budget, tuDepths);
 }
 
 bool IntraLumaSearch::IsTwoStage() const {
@@ -46,62 +47,71 @@ void IntraLumaSearch::Shortlist(const QuadBlock& pu, const TuSizeRange& range, I
   if (list.count <= keep) return;
   const CabacContexts entry = rateEst_.contexts;
   for (IntraCandidate& candidate : std::span(list.entries).first(list.count)) {
-    candidate.cost = DecideIntraLumaTransformTree(pu, {range, candidate.mode, TreeSearch::kForcedSplitsOnly}) +
-                     site_.RateCost(candidate.bits);
+    candidate.cost =
+        DecideIntraLumaTransformTree(pu, {range, candidate.mode, TreeSearch::kForcedSplitsOnly}, kUnlimited) +
+        site_.RateCost(candidate.bits);
     rateEst_.contexts = entry;
   }
   list.KeepBest(keep);
 }
 
 IntraCandidate IntraLumaSearch::RefineIntraLumaModes(const QuadBlock& pu, const TuSizeRange& range,
-                                                     const IntraCandidateList& list, TreeSearch search,
+                                                     const IntraCandidateList& list, TreeSearch search, double budget,
                                                      TuDepthMap& tuDepths) {
   const CabacContexts entry = rateEst_.contexts;
   const BlockView inPicture = site_.Reconstruction(pu).luma;
   LumaSnapshot<kMaxCtuSize> winner;
-  IntraCandidate best{.cost = kNoCandidate, .mode = 0, .bits = 0};
+  IntraCandidate best{.cost = budget, .mode = 0, .bits = 0};
   for (int i = 0; i < list.count; ++i) {
     IntraCandidate candidate = list.entries[i];
-    if (i > 0) rateEst_.contexts = entry;
-    candidate.cost = DecideIntraLumaTransformTree(pu, {range, candidate.mode, search}) + site_.RateCost(candidate.bits);
+    const double modeCost = site_.RateCost(candidate.bits);
+    if (modeCost >= best.cost) continue;
+    rateEst_.contexts = entry;
+    candidate.cost =
+        DecideIntraLumaTransformTree(pu, {range, candidate.mode, search}, Remaining(best.cost, modeCost)) + modeCost;
     if (candidate.cost >= best.cost) continue;
     best = candidate;
     tuDepths.CopyFrom(trialDepths_, pu);
     if (i == list.count - 1) return best;
     winner.Save(inPicture, pu.Size(), rateEst_);
   }
-  winner.Restore(inPicture, pu.Size(), rateEst_);
+  if (best.cost < budget) winner.Restore(inPicture, pu.Size(), rateEst_);
   return best;
 }
 
-double IntraLumaSearch::DecideIntraLumaTransformTree(const QuadBlock& node, const TreeTrial& trial) {
+double IntraLumaSearch::DecideIntraLumaTransformTree(const QuadBlock& node, const TreeTrial& trial, double budget) {
   const SplitRule rule = trial.range.RuleFor(node);
-  if (rule == SplitRule::kForced) return TryQuarters(node, trial);
+  if (rule == SplitRule::kForced) return TryQuarters(node, trial, budget);
 
   const BlockView inPicture = site_.Reconstruction(node).luma;
-  const auto tryLeaf = [&] {
+  const auto tryLeaf = [&](double leafBudget) {
     trialDepths_.Set(node, trial.range.TuDepth(node));
-    return tuCoder_.TryLumaTu({node, trial.mode, ranking_.Predict(node, trial.mode), inPicture}, trial.range);
+    return tuCoder_.TryLumaTu({node, trial.mode, ranking_.Predict(node, trial.mode), inPicture}, trial.range,
+                              leafBudget);
   };
-  if (rule == SplitRule::kNever || trial.search == TreeSearch::kForcedSplitsOnly) return tryLeaf().cost;
+  if (rule == SplitRule::kNever || trial.search == TreeSearch::kForcedSplitsOnly) return tryLeaf(budget).cost;
 
   const CabacContexts entry = rateEst_.contexts;
-  const RdResult leaf = tryLeaf();
-  if (!leaf.coded || leaf.cost < site_.params.tuSplitThresholds[site_.qp][0][node.depth]) return leaf.cost;
+  const double threshold = site_.params.tuSplitThresholds[site_.qp][0][node.depth];
+  const RdResult leaf = tryLeaf(std::max(budget, threshold));
+  if (!leaf.coded || leaf.cost < threshold) return leaf.cost;
 
   LumaSnapshot<kMaxIntraSize> whole;
   whole.Save(inPicture, node.Size(), rateEst_);
   rateEst_.contexts = entry;
-  if (const double splitCost = TryQuarters(node, trial); splitCost < leaf.cost) return splitCost;
+  const double splitCost = TryQuarters(node, trial, std::min(budget, leaf.cost));
+  if (splitCost < leaf.cost) return splitCost;
   whole.Restore(inPicture, node.Size(), rateEst_);
   trialDepths_.Set(node, trial.range.TuDepth(node));
   return leaf.cost;
 }
 
-double IntraLumaSearch::TryQuarters(const QuadBlock& node, const TreeTrial& trial) {
+double IntraLumaSearch::TryQuarters(const QuadBlock& node, const TreeTrial& trial, double budget) {
   CuSyntax(rateEst_, site_).CodeTransformSplitFlag(trial.range, node, true);
   double cost = site_.RateCost(rateEst_.TakeBits());
-  for (int i = 0; i < kQuarters; ++i) cost += DecideIntraLumaTransformTree(node.Quarter(i), trial);
+  for (int i = 0; i < kQuarters && cost < budget; ++i) {
+    cost += DecideIntraLumaTransformTree(node.Quarter(i), trial, Remaining(budget, cost));
+  }
   return cost;
 }
 

@@ -14,7 +14,7 @@ class IntraLumaSearch {
       : site_(site), rateEst_(rateEst), tuCoder_(tuCoder), ranking_(site) {}
 
   // Leaves the winner's reconstruction in the picture, its tree in `tuDepths` and its contexts in the estimator.
-  IntraCandidate Search(const QuadBlock& pu, const TuSizeRange& range, TuDepthMap& tuDepths);
+  IntraCandidate Search(const QuadBlock& pu, const TuSizeRange& range, double budget, TuDepthMap& tuDepths);
 
  private:
   enum class TreeSearch { kForcedSplitsOnly, kAllSplits };
@@ -29,9 +29,9 @@ class IntraLumaSearch {
   bool IsTwoStage() const;
   void Shortlist(const QuadBlock& pu, const TuSizeRange& range, IntraCandidateList& list, int keep);
   IntraCandidate RefineIntraLumaModes(const QuadBlock& pu, const TuSizeRange& range, const IntraCandidateList& list,
-                                      TreeSearch search, TuDepthMap& tuDepths);
-  double DecideIntraLumaTransformTree(const QuadBlock& node, const TreeTrial& trial);
-  double TryQuarters(const QuadBlock& node, const TreeTrial& trial);
+                                      TreeSearch search, double budget, TuDepthMap& tuDepths);
+  double DecideIntraLumaTransformTree(const QuadBlock& node, const TreeTrial& trial, double budget);
+  double TryQuarters(const QuadBlock& node, const TreeTrial& trial, double budget);
 
   const CtuSite& site_;
   H265RateEstimator& rateEst_;

@@ -4,11 +4,11 @@
 #include <bit>
 
 #include "h265/kernels/distortion_wrappers.h"
-#include "h265/src/ctu/cu_candidate.h"
 #include "h265/src/ctu/cu_syntax.h"
 #include "h265/src/ctu/gpu_guidance.h"
 #include "h265/src/ctu/intra_prediction.h"
 #include "h265/src/ctu/intra_references.h"
+#include "h265/src/ctu/rd_cost.h"
 #include "primitives/transpose.h"
 
 namespace H265Enc {

@@ -20,51 +20,62 @@ void ModeDecision::DecideCtu() {
   site_.picture->splitStats[site_.ctbAddr] = {};
   depthFloor_ = site_.params.collocatedDepthLimit && !site_.IsIntraSlice() ? CollocatedDepthFloor(site_) : 0;
   inter_.StartCtu();
-  DecideCu(site_.Root());
+  DecideCu(site_.Root(), kUnlimited);
 }
 
-double ModeDecision::DecideCu(const QuadBlock& cu) {
+double ModeDecision::DecideCu(const QuadBlock& cu, double budget) {
   if (!site_.StartsInPicture(cu)) {
     MarkOutsidePicture(cu);
     return 0;
   }
   const SplitRule rule = SplitRuleFor(cu);
-  if (rule == SplitRule::kForced) return DecideQuarters(cu);
+  if (rule == SplitRule::kForced) return DecideQuarters(cu, budget);
 
   const CabacContexts entry = rateEst_.contexts;
-  const CuCandidate& best = DecideUnsplitCu(cu, entry);
-  if (rule == SplitRule::kOptional && IsWorthSplitting(cu, best)) {
+  // Whether a split is tried depends on the best unsplit candidate, however bad that is.
+  const CuCandidate* best = DecideUnsplitCu(cu, entry, rule == SplitRule::kNever ? budget : kUnlimited);
+  if (!best) return budget;
+  if (rule == SplitRule::kOptional && IsWorthSplitting(cu, *best)) {
     rateEst_.contexts = entry;
-    double splitCost = DecideQuarters(cu);
+    double splitCost = DecideQuarters(cu, std::min(budget, best->cost));
     CuSyntax(rateEst_, site_).CodeSplitFlag(cu, true);
     splitCost += site_.RateCost(rateEst_.TakeBits());
-    if (cu.depth == 0) RecordCost(cu.depth, best.cost);
-    if (splitCost < best.cost) return splitCost;
+    if (splitCost < best->cost) return splitCost;
   }
-  Commit(cu, best);
-  return best.cost;
+  Commit(cu, *best);
+  return best->cost;
 }
 
-double ModeDecision::DecideQuarters(const QuadBlock& cu) {
+double ModeDecision::DecideQuarters(const QuadBlock& cu, double budget) {
+  // Later CUs are judged by the statistics, so costs that enter them count even when the split loses.
+  const bool keepsStatistics = KeepsStatistics(cu.depth + 1);
+  if (keepsStatistics) budget = kUnlimited;
   double sum = 0;
-  for (int i = 0; i < kQuarters; ++i) {
+  for (int i = 0; i < kQuarters && sum < budget; ++i) {
     const QuadBlock quarter = cu.Quarter(i);
-    const double cost = DecideCu(quarter);
-    if (!site_.cuData[quarter.absPartIdx].IsIntra()) RecordCost(quarter.depth, cost);
+    const double cost = DecideCu(quarter, Remaining(budget, sum));
+    if (keepsStatistics && !site_.cuData[quarter.absPartIdx].IsIntra()) {
+      RecordCuCost(site_.picture->splitStats[site_.ctbAddr], quarter.depth, cost);
+    }
     sum += cost;
   }
   return sum;
 }
 
 // Inter wins a tie.
-const CuCandidate& ModeDecision::DecideUnsplitCu(const QuadBlock& cu, const CabacContexts& entry) {
-  if (site_.IsIntraSlice()) return *intra_.DecideIntraCu(cu, entry, kNoCandidate);
+const CuCandidate* ModeDecision::DecideUnsplitCu(const QuadBlock& cu, const CabacContexts& entry, double budget) {
+  if (site_.IsIntraSlice()) return intra_.DecideIntraCu(cu, entry, budget);
   const CuCandidate& inter = inter_.DecideInterCu(cu, entry);
-  if (EndsSearch(inter)) return inter;
+  if (EndsSearch(inter)) return &inter;
   const bool prescreens = site_.params.gpuPreAnalysis && site_.params.intraPrescreenRatio != 0;
-  if (prescreens && !PassesIntraPrescreen(site_, cu)) return inter;
-  const CuCandidate* intra = intra_.DecideIntraCu(cu, entry, inter.cost);
-  return intra ? *intra : inter;
+  if (prescreens && !PassesIntraPrescreen(site_, cu)) return &inter;
+  const CuCandidate* intra = intra_.DecideIntraCu(cu, entry, std::min(budget, inter.cost));
+  return intra ? intra : &inter;
+}
+
+// They hold the costs of inter CUs, and are read only where a split is still possible.
+bool ModeDecision::KeepsStatistics(int depth) const {
+  return site_.params.splitExitThreshold != 0 && !site_.IsIntraSlice() && depth < site_.params.maxCuDepth;
 }
 
 SplitRule ModeDecision::SplitRuleFor(const QuadBlock& cu) const {
@@ -109,10 +120,6 @@ void ModeDecision::MarkOutsidePicture(const QuadBlock& cu) const {
   record.depth = static_cast<uint8_t>(site_.params.maxCuDepth);
   record.lumaIntraMode = kIntraPlanar;
   std::ranges::fill(site_.Records(cu), record);
-}
-
-void ModeDecision::RecordCost(int depth, double cost) const {
-  if (site_.params.splitExitThreshold != 0) RecordCuCost(site_.picture->splitStats[site_.ctbAddr], depth, cost);
 }
 
 }  // namespace H265Enc

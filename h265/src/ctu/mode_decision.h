@@ -21,17 +21,18 @@ class ModeDecision {
   CuSamples& InterPrediction() { return interPrediction_; }
 
  private:
-  double DecideCu(const QuadBlock& cu);
-  double DecideQuarters(const QuadBlock& cu);
-  const CuCandidate& DecideUnsplitCu(const QuadBlock& cu, const CabacContexts& entry);
+  double DecideCu(const QuadBlock& cu, double budget);
+  double DecideQuarters(const QuadBlock& cu, double budget);
+  // Null when there is no candidate within the budget.
+  const CuCandidate* DecideUnsplitCu(const QuadBlock& cu, const CabacContexts& entry, double budget);
 
   SplitRule SplitRuleFor(const QuadBlock& cu) const;
+  bool KeepsStatistics(int depth) const;
   bool EndsSearch(const CuCandidate& candidate) const;
   bool IsWorthSplitting(const QuadBlock& cu, const CuCandidate& best) const;
 
   void Commit(const QuadBlock& cu, const CuCandidate& winner);
   void MarkOutsidePicture(const QuadBlock& cu) const;
-  void RecordCost(int depth, double cost) const;
 
   const CtuSite& site_;
   H265RateEstimator& rateEst_;

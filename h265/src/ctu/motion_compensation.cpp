@@ -15,6 +15,13 @@ void MotionCompensator::PredictInterPu(const PuRect& rect, const Motion& motion,
   }
 }
 
+void MotionCompensator::PredictInterChromaCu(const QuadBlock& cu, const PuRecords& pus, BlockView to) const {
+  for (int i = 0; i < PuCount(pus[0].partMode); ++i) {
+    const PuRect rect = GetPuRect(cu, pus[0].partMode, i);
+    PredictInterPu<Plane::kChroma>(rect, pus[i].GetMotion(), to.At(rect.x - cu.x, (rect.y - cu.y) / 2));
+  }
+}
+
 template void MotionCompensator::PredictInterPu<Plane::kLuma>(const PuRect&, const Motion&, BlockView) const;
 template void MotionCompensator::PredictInterPu<Plane::kChroma>(const PuRect&, const Motion&, BlockView) const;
 

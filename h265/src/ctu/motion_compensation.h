@@ -65,13 +65,7 @@ class MotionCompensator {
   void PredictInterPu(const PuRect& rect, const Motion& motion, BlockView to) const;
 
   // `to` starts at the CU's corner.
-  template <Plane kPlane>
-  void PredictInterCu(const QuadBlock& cu, const PuRecords& pus, BlockView to) const {
-    for (int i = 0; i < PuCount(pus[0].partMode); ++i) {
-      const PuRect rect = GetPuRect(cu, pus[0].partMode, i);
-      PredictInterPu<kPlane>(rect, pus[i].GetMotion(), to.At(rect.x - cu.x, RowsOf(kPlane, rect.y - cu.y)));
-    }
-  }
+  void PredictInterChromaCu(const QuadBlock& cu, const PuRecords& pus, BlockView to) const;
 
  private:
   const CtuSite& site_;

@@ -12,6 +12,16 @@ constexpr int kMvpFlagBits = 1;
 
 }  // namespace
 
+void MotionSearch::StartCtu() {
+  rates_.SetLambda(site_.slice->rd.motionLambda);
+  meter_.StartCtu();
+}
+
+void MotionSearch::PredictLuma(const PuRect& rect, const Motion& motion, BlockView to) {
+  meter_.SetPu(rect);
+  meter_.Predict(motion, to);
+}
+
 int MotionSearch::ChooseMergeCandidate(const PuCandidates& candidates) {
   meter_.SetPu(candidates.pu.rect);
   int best = 0, bestCost = kNotTried;
@@ -75,7 +85,7 @@ VectorCost MotionSearch::SearchReference(const PuCandidates& candidates, int lis
   if (IsGpuSeeded(candidates.pu)) {
     return GpuSeededVector(site_, candidates.pu.rect, list, refIdx, rates_, candidates.amvp[list][refIdx]);
   }
-  return VectorSearch(site_.params, compensator_.Bounds(), rates_, meter_, site_.RefFrame(list, refIdx),
+  return VectorSearch(site_.params, compensator_.Bounds(), rates_, meter_, meter_.PictureOf(list, refIdx),
                       candidates.amvp[list][refIdx])
       .Run(candidates.pu.rect);
 }

@@ -23,7 +23,7 @@ class MotionSearch {
   MotionSearch(const CtuSite& site, const MotionCompensator& compensator)
       : site_(site), compensator_(compensator), meter_(site, compensator) {}
 
-  void StartCtu() { rates_.SetLambda(site_.slice->rd.motionLambda); }
+  void StartCtu();
 
   // The merge candidate with the lowest SAD and index cost, the first on a tie.
   int ChooseMergeCandidate(const PuCandidates& candidates);
@@ -33,6 +33,9 @@ class MotionSearch {
 
   // The SATD of the PU's prediction, without any rate.
   int RecostPuMotion(const PuRect& rect, const Motion& motion);
+
+  // The PU's luma prediction, from what the search has interpolated where it can.
+  void PredictLuma(const PuRect& rect, const Motion& motion, BlockView to);
 
  private:
   static constexpr int kNotTried = std::numeric_limits<int>::max();

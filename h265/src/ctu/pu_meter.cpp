@@ -2,37 +2,28 @@
 
 namespace H265Enc {
 
+void PuMeter::StartCtu() {
+  predictor_.StartCtu();
+  memo_.StartCtu();
+}
+
 void PuMeter::SetPu(const PuRect& rect) {
-  rect_ = rect;
   source_ = site_.Source(rect.x, rect.y).luma;
   sad_ = SadKernelsForSize(rect.width, rect.height).fixed;
+  predictor_.SetPu(rect);
+  memo_.SetPu(rect);
 }
 
-int PuMeter::CostUniPredPu(const H265Frame& reference, MotionVector mv, Metric metric) {
-  const RefBlock ref = compensator_.Locate<Plane::kLuma>(rect_, reference, mv);
-  if (ref.IsInteger()) return Measure(ref.samples, metric);
+int PuMeter::Measure(const RefVectors& refs, Metric metric) {
+  if (metric == Metric::kSad) return Sad(Prediction(refs));
+  return memo_.Satd(refs, source_, [&] { return Prediction(refs); });
+}
+
+ConstBlockView PuMeter::Prediction(const RefVectors& refs) {
+  if (refs.IsUni() && refs.first.IsInteger()) return predictor_.Samples(refs.first);
   const BlockView prediction{prediction_, CuSamples::kPitch};
-  Interpolator<Plane::kLuma>(rect_.width, rect_.height).PredictUni(ref, prediction);
-  return Measure(prediction, metric);
-}
-
-int PuMeter::Cost(const Motion& motion, Metric metric) {
-  if (motion.IsBi() && !compensator_.HasIdenticalBiMotion(motion)) return CostBiPredPu(motion, metric);
-  const int list = motion.FirstList();
-  return CostUniPredPu(site_.RefFrame(list, motion.refIdx[list]), compensator_.Bounds().ClipMv(motion.mv[list]),
-                       metric);
-}
-
-int PuMeter::CostBiPredPu(const Motion& motion, Metric metric) {
-  const BlockView prediction{prediction_, CuSamples::kPitch};
-  compensator_.PredictInterPu<Plane::kLuma>(rect_, motion, prediction);
-  return Measure(prediction, metric);
-}
-
-int PuMeter::Measure(ConstBlockView prediction, Metric metric) const {
-  static_assert(CuSamples::kPitch == kSadFixedPitch);
-  if (metric == Metric::kSad) return sad_(prediction.data, source_.data, prediction.pitch);
-  return SatdBlock(source_.data, source_.pitch, prediction.data, prediction.pitch, rect_.width, rect_.height);
+  predictor_.Predict(refs, prediction);
+  return prediction;
 }
 
 }  // namespace H265Enc

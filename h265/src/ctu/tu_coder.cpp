@@ -88,11 +88,11 @@ std::array<TuLevels, 2> TuCoder::EncodeChromaTu(const TuJob& job, int16_t* level
   return tus;
 }
 
-RdResult TuCoder::TryLumaTu(const TuJob& job, const TuSizeRange& range) {
+RdResult TuCoder::TryLumaTu(const TuJob& job, const TuSizeRange& range, double budget) {
   const TuLevels tu = EncodeLumaTu(job, trialLevels_);
   const int size = job.node.Size();
   const int error = SumSquaredError(site_.Source(job.node).luma, job.reconstruction, size, size);
-  CountLumaTuBits(job, range, tu);
+  if (error < budget) CountLumaTuBits(job, range, tu);
   return {error + site_.RateCost(rateEst_.TakeBits()), tu.IsCoded()};
 }
 

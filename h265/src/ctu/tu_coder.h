@@ -6,6 +6,7 @@
 
 #include "h265/src/ctu/ctu_site.h"
 #include "h265/src/ctu/quant_step.h"
+#include "h265/src/ctu/rd_cost.h"
 #include "h265/src/ctu/transform_tree_rules.h"
 #include "h265/src/entropy/rate_estimator.h"
 
@@ -17,18 +18,6 @@ struct TuJob {
   int intraMode;          // or kNoIntraMode
   ConstBlockView prediction;
   BlockView reconstruction;
-};
-
-// Squared error plus lambda times bits, and whether there are levels.
-struct RdResult {
-  double cost = 0;
-  bool coded = false;
-
-  RdResult& operator+=(const RdResult& other) {
-    cost += other.cost;
-    coded |= other.coded;
-    return *this;
-  }
 };
 
 class TuCoder {
@@ -44,7 +33,7 @@ class TuCoder {
 
   // These write the reconstruction and advance the estimator's contexts. The chroma cost has no bits for flags, and no
   // error unless the option `chromaRd` is on.
-  RdResult TryLumaTu(const TuJob& job, const TuSizeRange& range);
+  RdResult TryLumaTu(const TuJob& job, const TuSizeRange& range, double budget);
   RdResult TryChromaTu(const TuJob& job);
 
  private:

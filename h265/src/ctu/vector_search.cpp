@@ -38,31 +38,31 @@ VectorCost VectorSearch::Run(const PuRect& rect) {
   return best_;
 }
 
-void VectorSearch::Start() {
-  MotionVector start = bounds_.ClipMv(predictors_[0]);
-  int distortion = meter_.CostUniPredPu(reference_, start, metric_);
-  if (const MotionVector second = bounds_.ClipMv(predictors_[1]); second != start) {
-    if (const int other = meter_.CostUniPredPu(reference_, second, metric_); other < distortion) {
-      start = second;
-      distortion = other;
-    }
-  }
-  const MotionVector whole = MotionVector::Of(NearestWholeSample(start.x), NearestWholeSample(start.y));
-  if (whole != start) distortion = meter_.CostUniPredPu(reference_, whole, metric_);
-  const int mvdCost = whole != start ? rates_.OfMvd(whole, predictors_) : rates_.OfZeroMvd();
-  best_ = {whole, distortion + mvdCost, mvdCost};
-}
-
-bool VectorSearch::Try(MotionVector centre, int step, Offset offset) {
+[[gnu::always_inline]] inline bool VectorSearch::Try(MotionVector centre, int step, Offset offset) {
   const int x = centre.x + step * offset.x, y = centre.y + step * offset.y;
   if (!bounds_.Contains(x, y)) return false;
   const MotionVector mv = MotionVector::Of(x, y);
   const int mvdCost = rates_.OfMvd(mv, predictors_);
   if (mvdCost >= best_.cost) return false;
-  const int cost = meter_.CostUniPredPu(reference_, mv, metric_) + mvdCost;
+  const int cost = meter_.CostUniPredPu({picture_, mv}, metric_) + mvdCost;
   if (cost >= best_.cost) return false;
   best_ = {mv, cost, mvdCost};
   return true;
+}
+
+void VectorSearch::Start() {
+  MotionVector start = bounds_.ClipMv(predictors_[0]);
+  int distortion = meter_.CostUniPredPu({picture_, start}, metric_);
+  if (const MotionVector second = bounds_.ClipMv(predictors_[1]); second != start) {
+    if (const int other = meter_.CostUniPredPu({picture_, second}, metric_); other < distortion) {
+      start = second;
+      distortion = other;
+    }
+  }
+  const MotionVector whole = MotionVector::Of(NearestWholeSample(start.x), NearestWholeSample(start.y));
+  if (whole != start) distortion = meter_.CostUniPredPu({picture_, whole}, metric_);
+  const int mvdCost = whole != start ? rates_.OfMvd(whole, predictors_) : rates_.OfZeroMvd();
+  best_ = {whole, distortion + mvdCost, mvdCost};
 }
 
 // Ever larger squares around the start, then ever smaller ones around the best.
@@ -105,7 +105,7 @@ void VectorSearch::FullSearch() {
 void VectorSearch::MotionSearchSubPel() {
   if (metric_ != SubSampleMetric(params_)) {
     metric_ = SubSampleMetric(params_);
-    best_.cost = meter_.CostUniPredPu(reference_, best_.mv, metric_) + best_.mvdCost;
+    best_.cost = meter_.CostUniPredPu({picture_, best_.mv}, metric_) + best_.mvdCost;
   }
   const int mode = params_.subPelSearchMode;
   const bool square = mode == kHalfSampleSquare || mode == kSquares;

@@ -25,13 +25,8 @@ class VectorSearch {
  public:
   // `meter` is set to the PU.
   VectorSearch(const H265EncoderParams& params, const MvBounds& bounds, const MotionRates& rates, PuMeter& meter,
-               const H265Frame& reference, const AmvpCandList& predictors)
-      : params_(params),
-        bounds_(bounds),
-        rates_(rates),
-        meter_(meter),
-        reference_(reference),
-        predictors_(predictors) {}
+               int picture, const AmvpCandList& predictors)
+      : params_(params), bounds_(bounds), rates_(rates), meter_(meter), picture_(picture), predictors_(predictors) {}
 
   VectorCost Run(const PuRect& rect);
 
@@ -53,7 +48,7 @@ class VectorSearch {
   const MvBounds& bounds_;
   const MotionRates& rates_;
   PuMeter& meter_;
-  const H265Frame& reference_;
+  const int picture_;
   const AmvpCandList& predictors_;
   Metric metric_ = Metric::kSad;
   VectorCost best_{};
