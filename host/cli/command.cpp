@@ -1,0 +1,120 @@
+#include "host/cli/command.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/cli/arguments.h"
+#include "host/cli/files.h"
+#include "host/cli/plugin_settings.h"
+#include "host/cli/progress.h"
+#include "host/cli/refusal.h"
+#include "host/encoder.h"
+
+namespace Host {
+namespace {
+
+void Say(const Console& console, const std::string& sentence) { console.log << "zvxenc: " << sentence << std::endl; }
+
+VideoReader OpenVideo(InputFile& input, const Arguments& arguments) try {
+  VideoReader reader(input.Bytes(), arguments.rawFormat);
+  if (reader.AtEnd()) throw InputError("there are no frames");
+  return reader;
+} catch (const InputError& error) {
+  throw Refusal(input.Name() + ": " + error.what());
+}
+
+std::optional<uint64_t> ExpectedFrames(const InputFile& input, const VideoReader& reader, uint64_t limit) {
+  if (input.Size()) return std::min(reader.FramesIn(*input.Size()), limit);
+  return limit != Arguments().frameLimit ? std::optional(limit) : std::nullopt;
+}
+
+// The part of a run that writes files. Everything that can be refused comes before it.
+class Transfer {
+ public:
+  Transfer(const Arguments& arguments, const Console& console, const InputFile& input, VideoReader& reader,
+           Encoder& encoder)
+      : reader_(reader),
+        encoder_(encoder),
+        frameLimit_(arguments.frameLimit),
+        recon_(arguments.recon, reader.Format().FrameBytes()),
+        output_(arguments.output, *console.out.rdbuf()),
+        progress_(console.log, console.logIsTerminal, reader.Format().frameRate,
+                  ExpectedFrames(input, reader, frameLimit_)) {}
+
+  // Input that breaks off is thrown as InputError, once its whole frames are in the stream.
+  void Run() {
+    try {
+      for (uint64_t index = 0; index < frameLimit_ && !reader_.AtEnd(); ++index) EncodeFrame(index);
+    } catch (const InputError&) {
+      Finish();
+      throw;
+    }
+    Finish();
+  }
+
+ private:
+  // The frame is read straight into a surface, while the scheduler's threads code those before it.
+  void EncodeFrame(uint64_t index) {
+    const Ratio rate = reader_.Format().frameRate;
+    const double seconds = static_cast<double>(index) * rate.denominator / rate.numerator;
+    Deliver(encoder_.Encode(std::llround(seconds * kTimeStampRate),
+                            [this](const zvxSurfaceData& planes) { reader_.ReadFrame(planes); }));
+  }
+
+  void Finish() {
+    Deliver(encoder_.Drain());
+    output_.Close();
+  }
+
+  // The frames that were finished before a failure are still written.
+  void Deliver(zvxStatusCode status) {
+    for (const Packet& packet : encoder_.TakePackets()) {
+      output_.Write(packet.bytes);
+      progress_.CountFrame(packet.bytes.size());
+    }
+    recon_.CheckHolds(progress_.Frames());
+    ThrowOnFailure(status, status == ZVX_E_BUFFER_TOO_SMALL ? "fit a frame into the buffer; raise the rate or --buffer"
+                                                            : "encode a frame");
+  }
+
+  VideoReader& reader_;
+  Encoder& encoder_;
+  const uint64_t frameLimit_;
+  ReconFile recon_;
+  OutputFile output_;
+  Progress progress_;
+};
+
+void EncodeFile(const Arguments& arguments, const Console& console) {
+  InputFile input(arguments.input, *console.in.rdbuf());
+  CheckFilesDiffer(arguments);
+  VideoReader reader = OpenVideo(input, arguments);
+
+  Session session;
+  Encoder encoder(session);
+  for (const std::string& correction : StartEncoder(encoder, arguments, reader.Format())) Say(console, correction);
+  try {
+    Transfer(arguments, console, input, reader, encoder).Run();
+  } catch (const InputError& error) {
+    throw std::runtime_error(input.Name() + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+ExitStatus RunCommand(const std::vector<std::string>& words, const Console& console) try {
+  if (const std::optional<Arguments> arguments = ParseArguments(words, console.out)) EncodeFile(*arguments, console);
+  if (!console.out.flush()) throw std::runtime_error("cannot write standard output");
+  return kExitSuccess;
+} catch (const Refusal& refusal) {
+  Say(console, refusal.what());
+  return kExitRefused;
+} catch (const std::bad_alloc&) {
+  Say(console, "out of memory");
+  return kExitFailure;
+} catch (const std::exception& failure) {
+  Say(console, failure.what());
+  return kExitFailure;
+}
+
+}  // namespace Host

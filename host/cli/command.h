@@ -1,0 +1,24 @@
+// zvxenc: the stand-in host as a command that encodes one file with the plug-in beside it.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Host {
+
+enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitRefused = 2 };
+
+// The standard streams, in binary mode.
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& log;
+  bool logIsTerminal;
+};
+
+// `words` are the arguments without the program's name. With `kExitRefused` no file has been touched.
+ExitStatus RunCommand(const std::vector<std::string>& words, const Console& console);
+
+}  // namespace Host

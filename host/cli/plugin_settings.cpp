@@ -1,0 +1,185 @@
+#include "host/cli/plugin_settings.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "h265/src/params/config_fields.h"
+#include "host/cli/refusal.h"
+
+namespace Host {
+namespace {
+
+// One frame is read while the one before it is coded.
+constexpr uint16_t kAsyncDepth = 2;
+
+// A configuration with its extended buffers.
+struct Settings {
+  zvxVideoConfig config{};
+  zvxExtHevcEncOptions options = H265Enc::UnsetOptions();
+  zvxExtDumpFileNames dump{{kExtDumpFileNames, sizeof dump}, {}, {}};
+  std::array<zvxExtBufferHeader*, 2> buffers{};
+
+  // For a call of the plug-in. A copy of the settings has to link its own buffers.
+  zvxVideoConfig* Linked() {
+    buffers = {&options.header, &dump.header};
+    config.ext = {buffers.data(), static_cast<uint16_t>(buffers.size()), 0};
+    return &config;
+  }
+};
+
+zvxFrameFormat FrameFormatOf(const VideoFormat& video) {
+  zvxFrameFormat format{};
+  format.fourCC = kFourCCNv12;
+  format.chromaFormat = kChromaFormat420;
+  format.pictureStructure = kPictureStructureProgressive;
+  format.width = static_cast<uint16_t>(video.PaddedWidth());
+  format.height = static_cast<uint16_t>(video.PaddedHeight());
+  format.cropWidth = static_cast<uint16_t>(video.width);
+  format.cropHeight = static_cast<uint16_t>(video.height);
+  format.frameRateNumerator = video.frameRate.numerator;
+  format.frameRateDenominator = video.frameRate.denominator;
+  format.aspectRatioWidth = static_cast<uint16_t>(video.sampleAspect.numerator);
+  format.aspectRatioHeight = static_cast<uint16_t>(video.sampleAspect.denominator);
+  return format;
+}
+
+// Values beyond 16 bits share a multiplier, and are rounded up to it, so that none becomes unset.
+void SetRates(const Rates& rates, zvxCodecConfig& codec) {
+  const auto divideUp = [](uint64_t value, uint64_t divisor) { return (value + divisor - 1) / divisor; };
+  const uint64_t largest = std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u});
+  const uint64_t multiplier = divideUp(largest, UINT16_MAX);
+  if (multiplier > UINT16_MAX) throw Refusal("the rate or buffer size " + std::to_string(largest) + " is too large");
+
+  const auto scaled = [&](uint32_t value) { return static_cast<uint16_t>(divideUp(value, multiplier)); };
+  codec.rateMultiplier = static_cast<uint16_t>(multiplier);
+  codec.bufferSizeKB = scaled(rates.bufferSize);
+  if (codec.rateControlMethod == kRateControlConstantQp) return;
+  codec.targetKbps = scaled(rates.target);
+  codec.maxKbps = scaled(rates.maximum);
+  codec.initialDelayKB = scaled(rates.initialDelay);
+}
+
+void SetDumpName(const std::string& file, zvxExtDumpFileNames& dump) try {
+  const std::u16string name = std::filesystem::path(file).u16string();
+  if (name.size() >= std::size(dump.reconstructionName)) throw Refusal("--recon: the name is too long");
+  std::ranges::copy(name, dump.reconstructionName);
+} catch (const std::filesystem::filesystem_error&) {
+  throw Refusal("--recon: the name is not valid Unicode");
+}
+
+Settings SettingsOf(const Arguments& arguments, const VideoFormat& format) {
+  Settings settings;
+  settings.config.asyncDepth = kAsyncDepth;
+  settings.config.ioPattern = kIoSystemMemoryInput;
+  settings.config.codec = arguments.codec;
+  settings.config.codec.codecId = kCodecHevc;
+  settings.config.codec.format = FrameFormatOf(format);
+  SetRates(arguments.rates, settings.config.codec);
+  settings.options = arguments.options;
+  SetDumpName(arguments.recon, settings.dump);
+  return settings;
+}
+
+// A setting in the user's terms.
+struct Field {
+  std::string name;
+  std::vector<uint64_t> values;  // 0 where unset, and where the plug-in refused the value
+  std::string text;
+
+  bool IsSet() const { return std::ranges::count(values, 0u) != std::ssize(values); }
+  // Whether a value that is set here, and what became of it in `later`, satisfy `test`.
+  bool Any(const Field& later, auto test) const {
+    return !std::ranges::equal(values, later.values, [&](uint64_t a, uint64_t b) { return a == 0 || !test(a, b); });
+  }
+};
+
+Field Numbers(std::string_view name, std::vector<uint64_t> values, char separator = ',') {
+  std::string text;
+  for (const uint64_t value : values) text += separator + std::to_string(value);
+  return {std::string(name), std::move(values), text.substr(1)};
+}
+
+Field LevelField(uint16_t level) {
+  const int number = level & ~kLevelHighTier;
+  const std::string tier = level & kLevelHighTier ? " (High tier)" : "";
+  return {"--level", {level}, std::to_string(number / 10) + "." + std::to_string(number % 10) + tier};
+}
+
+Field OptionField(const H265Enc::OptionInfo& option, const zvxExtHevcEncOptions& options) {
+  const std::span<const uint16_t> values = option.Read(options);
+  Field field = Numbers(option.name, {values.begin(), values.end()});
+  if (option.kind == H265Enc::OptionInfo::Kind::kSwitch && values.front() == kOptionOn) field.text = "on";
+  if (option.kind == H265Enc::OptionInfo::Kind::kSwitch && values.front() == kOptionOff) field.text = "off";
+  return field;
+}
+
+// The same fields in the same order for all settings.
+std::vector<Field> FieldsOf(const Settings& settings) {
+  const zvxCodecConfig& codec = settings.config.codec;
+  const zvxFrameFormat& format = codec.format;
+  const uint64_t multiplier = H265Enc::RateMultiplier(codec);
+  // The QPs share their fields with the rates.
+  const uint64_t qpScale = codec.rateControlMethod == kRateControlConstantQp, rateScale = qpScale ? 0 : multiplier;
+  std::vector<Field> fields = {
+      Numbers("the padded size", {format.width, format.height}, 'x'),
+      Numbers("the frame rate", {format.frameRateNumerator, format.frameRateDenominator}, '/'),
+      Numbers("--usage", {codec.targetUsage}),
+      Numbers("--qp", {qpScale * codec.qpI, qpScale * codec.qpP, qpScale * codec.qpB}),
+      Numbers(codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr", {rateScale * codec.targetKbps}),
+      Numbers("--max-rate", {rateScale * codec.maxKbps}),
+      Numbers("--buffer", {multiplier * codec.bufferSizeKB}),
+      Numbers("--delay", {rateScale * codec.initialDelayKB}),
+      Numbers("--gop", {codec.gopSize}),
+      Numbers("--ref-dist", {codec.gopRefDistance}),
+      Numbers("--idr-interval", {codec.idrInterval}),
+      Numbers("--refs", {codec.refFrameCount}),
+      Numbers("--slices", {codec.sliceCount}),
+      LevelField(codec.level),
+  };
+  for (const H265Enc::OptionInfo& option : H265Enc::kOptions) fields.push_back(OptionField(option, settings.options));
+  return fields;
+}
+
+// Query zeroes what it refuses. When it refused nothing, the settings conflict with each other or with the preset.
+[[noreturn]] void Refuse(const Settings& asked, const Settings& checked) {
+  const std::vector<Field> before = FieldsOf(asked), after = FieldsOf(checked);
+  std::string given, refused;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const std::string item = ", " + before[i].name + " " + before[i].text;
+    if (before[i].IsSet()) given += item;
+    if (before[i].Any(after[i], [](uint64_t, uint64_t value) { return value == 0; })) refused += item;
+  }
+  if (!refused.empty()) throw Refusal("the encoder refuses" + refused.substr(1));
+  throw Refusal(
+      "the encoder refuses this combination: with the preset's block sizes, the slices must not outnumber "
+      "the CTUs, the transforms must fit the CUs, and some level must hold the stream. Given were" +
+      given.substr(1));
+}
+
+std::vector<std::string> Corrections(const Settings& asked, const Settings& inForce) {
+  const std::vector<Field> before = FieldsOf(asked), after = FieldsOf(inForce);
+  std::vector<std::string> corrections;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (!before[i].Any(after[i], std::not_equal_to())) continue;
+    corrections.push_back("corrected " + before[i].name + " from " + before[i].text + " to " + after[i].text);
+  }
+  return corrections;
+}
+
+}  // namespace
+
+std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& arguments, const VideoFormat& format) {
+  Settings asked = SettingsOf(arguments, format);
+  Settings checked = asked;
+  zvxStatusCode status = encoder.Raw().Query(asked.Linked(), checked.Linked());
+  if (status >= ZVX_OK) status = encoder.Init(*asked.Linked());
+  if (status == ZVX_E_UNSUPPORTED || status == ZVX_E_INVALID_CONFIG) Refuse(asked, checked);
+  ThrowOnFailure(status, "start the encoder");
+
+  Settings inForce;
+  ThrowOnFailure(encoder.Raw().GetVideoParams(inForce.Linked()), "read the encoder's settings");
+  return Corrections(asked, inForce);
+}
+
+}  // namespace Host
