@@ -2,6 +2,7 @@
 // and some noise. A frame depends on its index alone.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,11 +14,13 @@ struct Clip {
   int noise = 4;        // the noise's amplitude, from 1 for none to 256 for nothing else
   int speed = 1;        // 0 stands still
   int sceneLength = 0;  // the frames from one cut to the next, or 0 for no cuts
+  int contrast = 100;   // percent; 0 is flat grey, and from about 200 much is black or white
 
   // Component 0 is luma; 1 and 2 are chroma, with coordinates in chroma samples.
   uint8_t Sample(int frame, int component, int x, int y) const {
     const int scale = component == 0 ? 1 : 2;
-    const int value = Scene(frame, x * scale, y * scale, component) + Hash(x, y, frame * 3 + component) % noise;
+    const int shade = 128 + (Scene(frame, x * scale, y * scale, component) - 128) * contrast / 100;
+    const int value = std::clamp(shade, 0, 255) + Hash(x, y, frame * 3 + component) % noise;
     return static_cast<uint8_t>(value);
   }
 
