@@ -1,0 +1,183 @@
+// zvxenc as its user sees it: the stream, the messages, the exit status and the files.
+
+#include "host/cli/command.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "h265/src/params/option_table.h"
+#include "tests/cli/clip_file.h"
+#include "tests/os/scratch_folder.h"
+#include "tests/support/encoded_stream.h"
+
+namespace Host {
+namespace {
+
+#define EXPECT_MENTIONS(text, part) EXPECT_PRED_FORMAT2(testing::IsSubstring, part, text)
+
+class Command : public testing::Test {
+ protected:
+  Command() { Put("in", Y4mFile(clip_, 6)); }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+
+  // A word @NAME is a file in the test's folder.
+  ExitStatus Run(const std::string& line, bool terminal = false) {
+    std::vector<std::string> words;
+    std::istringstream split(line);
+    for (std::string word; split >> word;) words.push_back(word[0] == '@' ? (folder_ / word.substr(1)).string() : word);
+    std::istringstream in;
+    std::ostringstream out, log;
+    const ExitStatus status = RunCommand(words, {in, out, log, terminal});
+    out_ = out.str();
+    log_ = log.str();
+    return status;
+  }
+
+  Bytes Get(const std::string& name) const { return ReadBytes(folder_ / name); }
+
+  const ScratchFolder folder_;
+  const Clip clip_ = StreamCase("").clip;
+  std::string out_, log_;
+};
+
+TEST_F(Command, CodesAsAHostWithTheSameSettingsDoes) {
+  std::string raw;
+  for (int frame = 0; frame < 6; ++frame) raw += RawFrame(clip_, frame);
+  Put("raw", raw);
+  Put("pal", Y4mFile(clip_, 6, "F25:1 A16:11"));
+  const std::pair<std::string, const char*> cases[] = {
+      {"-i @in", ""},
+      {"-i @pal --frames 3 --qp 0 --usage 7", "fps=25/1 aspect=16:11 frames=3 qp=0 usage=7"},
+      {"-i @raw --size 80x48 --fps 24000/1001 --qp 30,35,40 --level 5.1", "fps=24000/1001 qp=30,35,40 level=51"},
+      {"-i @in --gop 3 --ref-dist 3 --idr-interval 1 --closed-gop --refs 1 --slices 2",
+       "gop=3 dist=3 idr=1 gopFlags=1 refs=1 slices=2"},
+      {"-i @in --gop 4 --fixed-gop", "gop=4 gopFlags=2"},
+      {"-i @in --cbr 100 --buffer 20 --delay 10", "cbr=100 buffer=20 delay=10"},
+      {"-i @in --vbr 100 --max-rate 100000", "vbr=50 maxRate=50000 multiplier=2"},
+      {"-i @in --set Sao=off --set Wpp=on --set Log2MaxCuSize=4 --set IntraCandidatesStage2=9,8,7,6,5",
+       "Sao=off Wpp=on Log2MaxCuSize=4 IntraCandidatesStage2=9,8,7,6,5"},
+  };
+  for (const auto& [arguments, settings] : cases) {
+    ASSERT_EQ(Run(arguments + " --threads 1 -o @out --recon @recon"), kExitSuccess) << arguments << "\n" << log_;
+    const EncodedStream expected = Encode(StreamCase(settings));
+    EXPECT_TRUE(Get("out") == expected.bytes && Get("recon") == expected.dump) << arguments;
+    EXPECT_MENTIONS(
+        log_, std::to_string(expected.packets.size()) + " frames, " + std::to_string(expected.bytes.size()) + " bytes");
+    EXPECT_EQ(std::ranges::count(log_, '\n'), 1) << log_;
+  }
+}
+
+TEST_F(Command, CropsThePaddingOff) {
+  const Clip clip{.width = 22, .height = 10};
+  Put("small", Y4mFile(clip, 1));
+  ASSERT_EQ(Run("-i @small -o @out --recon @recon --qp 0"), kExitSuccess) << log_;
+  const auto near = [](uint8_t a, uint8_t b) { return std::abs(a - b) <= 2; };
+  EXPECT_TRUE(std::ranges::equal(Get("recon"), RawFrame(clip, 0), near));
+}
+
+TEST_F(Command, RefusesByNameAndTouchesNoFile) {
+  Put("out", "stream");
+  Put("recon", "frames");
+  Put("empty", Y4mFile(clip_, 0));
+  Put("wide", "YUV4MPEG2 W8200 H16\nFRAME\n");
+  Put("fast", Y4mFile(clip_, 1, "F240:1"));
+  Put("444", Y4mFile(clip_, 1, "C444"));
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "--input"},
+      {"-i @in --quality 3", "--quality"},
+      {"-i @in --usage 8", "--usage"},
+      {"-i @in --frames 0", "--frames"},
+      {"-i @in --gop 65536", "--gop"},
+      {"-i @in --qp 30,31", "--qp"},
+      {"-i @in --qp 30,52,30", "refuses --qp 30,52,30"},
+      {"-i @in --qp 30 --cbr 100", "--cbr"},
+      {"-i @in --max-rate 100", "--max-rate"},
+      {"-i @in --level 4.7", "refuses --level 4.7"},
+      {"-i @in --slices 16", "refuses --slices 16"},
+      {"-i @in --slices 7", "--slices 7"},
+      {"-i @in --set Speed=1", "Speed"},
+      {"-i @in --set MaxCuDepth=on", "MaxCuDepth"},
+      {"-i @in --set IntraCandidatesStage2=4", "IntraCandidatesStage2"},
+      {"-i @in --set Sao=1 --set Log2MaxCuSize=7", "refuses Log2MaxCuSize 7, Sao 1"},
+      {"-i @in --set Log2MinTuSize=3", "Log2MinTuSize 3"},
+      {"-i @in --size 80x48", "--size"},
+      {"-i @in --fps 25", "--size"},
+      {"-i @missing", "missing"},
+      {"-i @.", "read"},
+      {"-i @empty", "no frames"},
+      {"-i @wide", "size 8208x16"},
+      {"-i @fast", "frame rate 240/1"},
+      {"-i @444", "C444"},
+  };
+  const Bytes out = Get("out"), recon = Get("recon");
+  for (const auto& [arguments, reason] : cases) {
+    EXPECT_EQ(Run(arguments + " -o @out --recon @recon"), kExitRefused) << arguments;
+    EXPECT_MENTIONS(log_, reason);
+    ASSERT_TRUE(Get("out") == out && Get("recon") == recon) << arguments;
+  }
+}
+
+TEST_F(Command, RefusesToWriteOverItsOwnFiles) {
+  std::filesystem::create_hard_link(folder_ / "in", folder_ / "link");
+  const Bytes input = Get("in");
+  for (const std::string files :
+       {"-o @in", "-o @./in", "-o @link", "-o @new --recon @link", "-o @new --recon @./new", "-o @new --recon -"}) {
+    EXPECT_EQ(Run("-i @in " + files), kExitRefused) << files;
+    ASSERT_TRUE(Get("in") == input && !exists(folder_ / "new")) << files;
+  }
+}
+
+TEST_F(Command, ReportsCorrectedSettings) {
+  ASSERT_EQ(Run("-i @in -o @out --frames 1 --refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1"), kExitSuccess);
+  EXPECT_TRUE(
+      log_.starts_with("zvxenc: corrected --ref-dist from 12 to 8\n"
+                       "zvxenc: corrected --refs from 9 to 4\n"
+                       "zvxenc: corrected --level from 1.0 to 4.0\n"
+                       "zvxenc: corrected Sao from on to off\n"
+                       "1 frame, "))
+      << log_;
+}
+
+TEST_F(Command, CodesTheWholeFramesOfATruncatedInputAndFails) {
+  ASSERT_EQ(Run("-i @in -o @whole --frames 3"), kExitSuccess);
+  for (const size_t rest : {1, 6, 5000}) {
+    Put("cut", Y4mFile(clip_, 6).substr(0, Y4mFile(clip_, 3).size() + rest));
+    EXPECT_EQ(Run("-i @cut -o @out"), kExitFailure);
+    EXPECT_MENTIONS(log_, "3 frames, ");
+    EXPECT_MENTIONS(log_, "frame 4 is truncated");
+    EXPECT_EQ(Get("out"), Get("whole"));
+  }
+}
+
+TEST_F(Command, FailsWhenItCannotWrite) {
+  for (const std::string files : {"-o @no/out", "-o @.", "-o @out --recon @no/recon", "-o @out --recon @."}) {
+    EXPECT_EQ(Run("-i @in " + files), kExitFailure) << files;
+    EXPECT_MENTIONS(log_, "cannot write");
+  }
+}
+
+TEST_F(Command, FailsWhenRateControlLosesAFrame) {
+  Put("noise", Y4mFile({.width = 256, .height = 128, .noise = 256}, 2));
+  EXPECT_EQ(Run("-i @noise -o @out --usage 7 --cbr 12 --buffer 1"), kExitFailure);
+  EXPECT_MENTIONS(log_, "--buffer");
+}
+
+TEST_F(Command, ShowsProgressOnATerminal) {
+  ASSERT_EQ(Run("-i @in -o @out", /*terminal=*/true), kExitSuccess);
+  EXPECT_TRUE(log_.starts_with("frame 1/6, ")) << log_;
+  EXPECT_MENTIONS(log_, " left\r");
+  EXPECT_MENTIONS(log_, "\r6 frames, ");
+}
+
+TEST_F(Command, HelpExplainsEveryOption) {
+  ASSERT_EQ(Run("--help"), kExitSuccess);
+  for (const H265Enc::OptionInfo& option : H265Enc::kOptions) EXPECT_MENTIONS(out_, std::string(option.name) + "=");
+}
+
+}  // namespace
+}  // namespace Host
