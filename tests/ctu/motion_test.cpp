@@ -1,0 +1,202 @@
+// Motion compensation against the formulas of H.265 clause 8.5.3.3, and the search for motion that is known.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "h265/src/ctu/motion_search.h"
+#include "tests/ctu/scene.h"
+
+namespace H265Enc {
+
+void PrintTo(const Motion& motion, std::ostream* out) {
+  for (int list = 0; list < kNumRefLists; ++list) {
+    if (motion.Uses(list)) *out << " list " << list << ": " << motion.mv[list].x << "," << motion.mv[list].y;
+  }
+}
+
+namespace {
+
+constexpr int kLumaTaps[4][8] = {{0, 0, 0, 64, 0, 0, 0, 0},
+                                 {-1, 4, -10, 58, 17, -5, 1, 0},
+                                 {-1, 4, -11, 40, 40, -11, 4, -1},
+                                 {0, 1, -5, 17, 58, -10, 4, -1}};
+constexpr int kChromaTaps[8][4] = {{0, 64, 0, 0},    {-2, 58, 10, -2}, {-4, 54, 16, -2}, {-6, 46, 28, -4},
+                                   {-4, 36, 36, -4}, {-4, 28, 46, -6}, {-2, 16, 54, -4}, {-2, 10, 58, -2}};
+
+// One sample at 14-bit scale, read without the help of the border.
+template <int kPhases, int kTaps>
+int Interpolate(const int (&taps)[kPhases][kTaps], const H265Frame& frame, int component, int x, int y,
+                MotionVector mv) {
+  constexpr int kScale = kPhases / 4, kBefore = kTaps / 2 - 1;
+  const int fracX = mv.x & (kPhases - 1), fracY = mv.y & (kPhases - 1);
+  int sum = 0;
+  for (int row = 0; row < kTaps; ++row) {
+    const int atY = std::clamp(y + (mv.y - fracY) / kPhases + row - kBefore, 0, frame.height / kScale - 1);
+    for (int column = 0; column < kTaps; ++column) {
+      const int atX = std::clamp(x + (mv.x - fracX) / kPhases + column - kBefore, 0, frame.width / kScale - 1);
+      sum += taps[fracY][row] * taps[fracX][column] * SampleOf(frame, component, atX, atY);
+    }
+  }
+  return sum >> 6;
+}
+
+int PredictedSample(const Scene& scene, const Motion& motion, int component, int x, int y) {
+  int sum = 0;
+  for (int list = 0; list < kNumRefLists; ++list) {
+    if (!motion.Uses(list)) continue;
+    const H265Frame& frame = scene.site.RefFrame(list, 0);
+    sum += component == kLuma ? Interpolate(kLumaTaps, frame, component, x, y, motion.mv[list])
+                              : Interpolate(kChromaTaps, frame, component, x, y, motion.mv[list]);
+  }
+  return std::clamp(motion.IsBi() ? (sum + 64) >> 7 : (sum + 32) >> 6, 0, 255);
+}
+
+Motion Uni(int list, int x, int y) { return Motion::Uni(list, 0, MotionVector::Of(x, y)); }
+Motion Bi(int x0, int y0, int x1, int y1) { return {{MotionVector::Of(x0, y0), MotionVector::Of(x1, y1)}, {0, 0}}; }
+
+void CheckPrediction(const Scene& scene, const PuRect& rect, const Motion& motion) {
+  MotionCompensator compensator(scene.site);
+  compensator.StartCtu();
+  CuSamples block;
+  compensator.PredictInterPu<Plane::kLuma>(rect, motion, block.View().luma);
+  compensator.PredictInterPu<Plane::kChroma>(rect, motion, block.View().chroma);
+  for (const int component : {kLuma, kCb, kCr}) {
+    const int scale = component == kLuma ? 1 : 2;
+    const int left = (scene.site.ctuX + rect.x) / scale, top = (scene.site.ctuY + rect.y) / scale;
+    const ConstBlockView plane = component == kLuma ? block.View().luma : block.View().chroma.At(component - kCb, 0);
+    for (int y = 0; y < rect.height / scale; ++y) {
+      for (int x = 0; x < rect.width / scale; ++x) {
+        ASSERT_EQ(plane.Row(y)[x * scale], PredictedSample(scene, motion, component, left + x, top + y))
+            << rect.width << "x" << rect.height << testing::PrintToString(motion) << ", component " << component
+            << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(MotionCompensation, PredictsEveryShapeFromNearAndFarOutsideThePicture) {
+  Scene scene("size=128x128 usage=1", SliceType::kB, 30);
+  Paint(scene.references[0], Noise);
+  Paint(scene.references[1], [](int component, int x, int y) { return Noise(component, y, x); });
+  std::mt19937 random(1);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  const auto component = [&] {
+    constexpr int kReaches[] = {24, 24, 700, 32768};
+    const int reach = kReaches[below(4)], value = below(2 * reach) - reach;
+    return below(3) == 0 ? value & ~3 : value;
+  };
+  for (int round = 0; round < 800 && !HasFailure(); ++round) {
+    scene.site.InitCtu(scene.picture, scene.slice, below(scene.params.ctuCount));
+    const int depth = below(kCuDepthCount), parts = kMaxPartsInCtu >> 2 * depth;
+    const auto mode = PartMode(below(depth == 3 ? 3 : 8));
+    const QuadBlock cu = scene.site.BlockAt(below(1 << 2 * depth) * parts, depth);
+    const PuRect rect = GetPuRect(cu, mode, below(PuCount(mode)));
+    Motion motion;
+    for (const int list : {below(2), below(2)}) motion.Set(list, 0, MotionVector::Of(component(), component()));
+    if (!(motion.IsBi() && rect.ForbidsBiPrediction())) CheckPrediction(scene, rect, motion);
+  }
+}
+
+// White wherever the half-sample filter has a positive weight, which takes the intermediate to 33,150.
+TEST(MotionCompensation, AveragesIntermediatesThatPassSixteenBits) {
+  const auto extreme = [](int, int x, int y) { return kLumaTaps[2][x % 8] * kLumaTaps[2][y % 8] > 0 ? 255 : 0; };
+  const auto inverse = [&](int component, int x, int y) { return 255 - extreme(component, x, y); };
+  Scene scene("size=128x128 usage=1", SliceType::kB, 30);
+  for (const int list : {0, 1}) {
+    Paint(scene.references[list], extreme);
+    Paint(scene.references[1 - list], inverse);
+    ASSERT_EQ(Interpolate(kLumaTaps, scene.references[list], kLuma, 3, 3, MotionVector::Of(2, 2)), 33'150);
+    for (const PuRect rect : {PuRect{0, 0, 64, 64}, {8, 8, 8, 8}, {16, 16, 4, 16}, {16, 32, 12, 16}}) {
+      for (int other = 0; other < 16; ++other) {
+        Motion motion = Bi(2, 2, 2, 2);
+        motion.mv[1 - list] = MotionVector::Of(other % 4, other / 4);
+        CheckPrediction(scene, rect, motion);
+      }
+    }
+  }
+}
+
+TEST(MotionRates, KnowTheBitsOfAVectorDifference) {
+  const std::pair<int, int> kKnown[] = {{0, 1}, {1, 3}, {2, 5}, {3, 5},    {4, 6},      {5, 7},
+                                        {6, 7}, {7, 7}, {8, 8}, {255, 17}, {32767, 31}, {32768, 31}};
+  for (const auto& [magnitude, bits] : kKnown) EXPECT_EQ(MvdBits()[magnitude], bits) << magnitude;
+}
+
+// What the search finds for a 32x32 PU without inter neighbours, in a picture that is exactly the prediction by
+// `motion`.
+Motion Search(Scene& scene, const Motion& motion) {
+  Paint(scene.source, [&](int component, int x, int y) { return PredictedSample(scene, motion, component, x, y); });
+  scene.site.InitCtu(scene.picture, scene.slice, 0);
+  std::fill_n(scene.site.cuData, kMaxPartsInCtu, CuPartData{.predMode = PredMode::kIntra});
+  MotionCompensator compensator(scene.site);
+  compensator.StartCtu();
+  const auto search = std::make_unique<MotionSearch>(scene.site, compensator);
+  search->StartCtu();
+  PuCandidates candidates(scene.site, PuInfo(scene.site.Root().Quarter(3), PartMode::k2Nx2N, 0));
+  return search->MotionSearchPu(candidates, kFromList0);
+}
+
+#define EXPECT_MOTION(actual, expected) EXPECT_PRED2(IsSameMotion, actual, expected)
+
+TEST(MotionSearch, ComesAsCloseToAKnownShiftAsItsModesAllow) {
+  const struct {
+    const char* settings;
+    Painter reference;
+    Motion shift;
+    Motion expected;
+  } kCases[] = {
+      {"SubPelSearchMode=1", Hills, Uni(0, 45, -29), Uni(0, 44, -28)},
+      {"SubPelSearchMode=2", Hills, Uni(0, 46, -26), Uni(0, 46, -26)},
+      {"SubPelSearchMode=3", Hills, Uni(0, 45, -26), Uni(0, 45, -26)},
+      {"SubPelSearchMode=4", Hills, Uni(0, -41, 20), Uni(0, -41, 20)},
+      {"SubPelSearchMode=5", Hills, Uni(0, -41, 21), Uni(0, -41, 21)},
+      {"IntegerSearchMode=100", Noise, Uni(0, 255, -99), Uni(0, 255, -99)},
+      // The outermost square of the pattern lies one PU side away.
+      {"IntegerSearchMode=1", Noise, Uni(0, 129, -127), Uni(0, 129, -127)},
+      // Without an integer search, each mode goes as far as its steps add up to.
+      {"IntegerSearchMode=2 SubPelSearchMode=1", Hills, Uni(0, 12, 0), Uni(0, 0, 0)},
+      {"IntegerSearchMode=2 SubPelSearchMode=2", Hills, Uni(0, 12, 12), Uni(0, 2, 2)},
+      {"IntegerSearchMode=2 SubPelSearchMode=3", Hills, Uni(0, 12, 12), Uni(0, 3, 3)},
+      {"IntegerSearchMode=2 SubPelSearchMode=4", Hills, Uni(0, 12, 0), Uni(0, 3, 0)},
+      {"IntegerSearchMode=2 SubPelSearchMode=5", Hills, Uni(0, 12, 0), Uni(0, 6, 0)},
+  };
+  for (const auto& c : kCases) {
+    for (const char* metric : {" MotionSearchSatd=1", " MotionSearchSatd=2", " MotionSearchSatd=3"}) {
+      const std::string settings = std::string("size=128x64 usage=1 ") + c.settings + metric;
+      Scene scene(settings, SliceType::kP, 10);
+      Paint(scene.references[0], c.reference);
+      EXPECT_MOTION(Search(scene, c.shift), c.expected) << settings;
+    }
+  }
+}
+
+TEST(MotionSearch, ChoosesAmongTheListsAndTheirPair) {
+  Scene scene("size=128x64 usage=1", SliceType::kB, 10);
+  Paint(scene.references[0], Noise);
+  Paint(scene.references[1], [](int component, int x, int y) { return Noise(component, y, x); });
+  for (const Motion& motion : {Uni(0, 5, -3), Uni(1, -7, 9), Bi(5, -3, -7, 9)})
+    EXPECT_MOTION(Search(scene, motion), motion);
+
+  Paint(scene.references[1], Noise);
+  EXPECT_MOTION(Search(scene, Uni(1, 5, -3)), Uni(0, 5, -3)) << "list 0 wins a tie";
+}
+
+TEST(MotionSearch, RefinesAPairByOneQuarterSampleInEachFurtherIteration) {
+  const Motion truth = Bi(5, 0, 0, 7), wholeSamples = Bi(4, 0, 0, 8);
+  const auto search = [&](int iterations) {
+    Scene scene("size=128x64 usage=1 SubPelSearchMode=1 BiSearchIterations=" + std::to_string(iterations),
+                SliceType::kB, 10);
+    Paint(scene.references[0], Noise);
+    Paint(scene.references[1], [](int component, int x, int y) { return Noise(component, y, x); });
+    return Search(scene, truth);
+  };
+  EXPECT_MOTION(search(1), wholeSamples);
+  const Motion halfWay = search(2);
+  EXPECT_EQ((halfWay.mv[0] == truth.mv[0]) + (halfWay.mv[1] == truth.mv[1]), 1);
+  EXPECT_MOTION(search(3), truth);
+}
+
+}  // namespace
+}  // namespace H265Enc
