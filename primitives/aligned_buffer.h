@@ -1,33 +1,33 @@
-// An owned array in a block of `opxMalloc`.
+// An owned array in a `ZeroedBlock`.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 
 #include "primitives/memory.h"
+#include "primitives/zeroed_block.h"
 
-// `size()` value-initialised (for plain types: zeroed) elements that start on a cache line. Movable, not copyable.
+// `size()` elements that start on a cache line. All their bytes are 0, whatever member initialisers `T` has. Movable,
+// not copyable.
 template <typename T>
 class AlignedBuffer {
-  static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= OPX_BLOCK_ALIGNMENT);
+  static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= OPX_BLOCK_ALIGNMENT);
 
  public:
   AlignedBuffer() = default;
 
   // Throws std::bad_alloc.
-  explicit AlignedBuffer(size_t size) : data_(Allocate(size)), size_(size) {
-    std::uninitialized_value_construct_n(data(), size);
-  }
+  explicit AlignedBuffer(size_t size) : block_(Allocate(size)), size_(size) {}
 
-  AlignedBuffer(AlignedBuffer&& other) noexcept : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+  AlignedBuffer(AlignedBuffer&& other) noexcept
+      : block_(std::move(other.block_)), size_(std::exchange(other.size_, 0)) {}
 
   AlignedBuffer& operator=(AlignedBuffer&& other) noexcept {
-    data_ = std::move(other.data_);
+    block_ = std::move(other.block_);
     size_ = std::exchange(other.size_, 0);
     return *this;
   }
@@ -35,8 +35,8 @@ class AlignedBuffer {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  T* data() { return data_.get(); }
-  const T* data() const { return data_.get(); }
+  T* data() { return static_cast<T*>(block_.Start()); }
+  const T* data() const { return static_cast<T*>(block_.Start()); }
   T* begin() { return data(); }
   const T* begin() const { return data(); }
   T* end() { return data() + size_; }
@@ -45,18 +45,11 @@ class AlignedBuffer {
   const T& operator[](size_t index) const { return data()[index]; }
 
  private:
-  struct Release {
-    void operator()(T* block) const { opxFree(block); }
-  };
-
-  static T* Allocate(size_t size) {
-    if (size == 0) return nullptr;
+  static ZeroedBlock Allocate(size_t size) {
     if (size > std::numeric_limits<int32_t>::max() / sizeof(T)) throw std::bad_alloc();
-    void* block = opxMalloc(static_cast<int32_t>(size * sizeof(T)));
-    if (!block) throw std::bad_alloc();
-    return static_cast<T*>(block);
+    return size == 0 ? ZeroedBlock() : ZeroedBlock(size * sizeof(T));
   }
 
-  std::unique_ptr<T, Release> data_;
+  ZeroedBlock block_;
   size_t size_ = 0;
 };

@@ -1,4 +1,4 @@
-// Heap blocks that start on a cache line. `AlignedBuffer` owns one.
+// Heap blocks that start on a cache line.
 #pragma once
 
 #include <cstdint>

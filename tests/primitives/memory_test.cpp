@@ -29,6 +29,19 @@ TEST(Memory, AlignPtrRoundsUp) {
   EXPECT_EQ(opxAlignPtr(line + 1, 64), line + 64);
 }
 
+// Large blocks come from another source than small ones.
+TEST(Memory, AlignedBufferOfAnySizeIsAlignedWholeAndZeroedAlsoWhenReused) {
+  constexpr ptrdiff_t kMiB = 1 << 20;
+  for (const ptrdiff_t size : {ptrdiff_t{1}, kMiB - 1, kMiB, 2 * kMiB, 2 * kMiB + 1}) {
+    for (int use = 0; use < 2; ++use) {
+      AlignedBuffer<uint8_t> buffer(size);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.data()) % 64, 0u);
+      EXPECT_EQ(std::ranges::count(buffer, 0), size);
+      std::ranges::fill(buffer, 0xFF);
+    }
+  }
+}
+
 TEST(Memory, AlignedBufferIsZeroedMovesAndThrowsForImpossibleSizes) {
   AlignedBuffer<int32_t> buffer(100);
   EXPECT_EQ(std::ranges::count(buffer, 0), 100);

@@ -23,6 +23,7 @@ PictureCoder::PictureCoder(const H265EncoderParams& params, const H265SPS& sps, 
     : params_(params),
       region_(region),
       wavefront_(params.ctuRows, params.ctuColumns),
+      coders_(params, sps, pps),
       slices_(params.numSlices),
       wppContexts_(params.ctuRows),
       saoFilter_(params),
@@ -30,7 +31,6 @@ PictureCoder::PictureCoder(const H265EncoderParams& params, const H265SPS& sps, 
       ctuQp_(params.ctuCount),
       splitStats_(params.ctuCount),
       saoParams_(params.ctuCount) {
-  for (int i = 0; i < params.numThreads; ++i) coders_.push_back(std::make_unique<H265CtuCoder>(params, sps, pps));
   picture_.ctuQp = ctuQp_;
   picture_.splitStats = splitStats_;
   LayOutSlices();
@@ -109,7 +109,7 @@ void PictureCoder::EncodeCtu(int worker, CtuPosition ctu) {
   H265Bitstream& writer = substreams[params_.wpp ? ctu.row - slice.firstCtuAddr / params_.ctuColumns : 0];
   if (address == slice.firstCtuAddr || (params_.wpp && ctu.column == 0)) StartSubstream(writer, slice, ctu);
 
-  H265CtuCoder& coder = *coders_[worker];
+  H265CtuCoder& coder = coders_[worker];
   coder.CodeCtu(picture_, slice, address, writer.contexts);
   if (!slice.deblockingDisabled && !DeblocksInOwnPass()) FilterCtu(writer, ctu);
   coder.PutCodingQuadtree(writer);

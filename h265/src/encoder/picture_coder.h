@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
-#include "h265/src/ctu/ctu_coder.h"
 #include "h265/src/encoder/coded_slice.h"
 #include "h265/src/encoder/wavefront.h"
+#include "h265/src/encoder/worker_coders.h"
 #include "h265/src/encoder/worker_region.h"
 #include "h265/src/filter/sao_filter.h"
 
@@ -49,7 +48,7 @@ class PictureCoder {
   const H265EncoderParams& params_;
   WorkerRegion& region_;
   Wavefront wavefront_;
-  std::vector<std::unique_ptr<H265CtuCoder>> coders_;  // by worker
+  WorkerCoders coders_;
   std::vector<CodedSlice> slices_;
   std::vector<CabacContexts> wppContexts_;  // by CTU row: the state after its second CTU
   SaoFilter saoFilter_;

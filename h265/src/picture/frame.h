@@ -61,7 +61,7 @@ struct FramePosition {
 
 using CodingData = AlignedBuffer<CuPartData>;
 
-// Throws std::bad_alloc.
+// The records mean nothing until their CTU is coded. Throws std::bad_alloc.
 CodingData MakeCodingData(const H265EncoderParams& params);
 
 // A new frame has neither planes nor coding data; ordering and reference marking need none.
