@@ -5,9 +5,10 @@ packages_for() {
   case "$1" in
     format) echo clang-format git ;;
     release) echo libbenchmark-dev qemu-user ;;
-    linux32) echo g++-multilib qemu-user ;;
     win32) echo g++-mingw-w64-i686-posix ;;
-    win64) echo g++-mingw-w64-x86-64-posix wine wine64 ;;
+    # The release preset builds the judge of their streams.
+    linux32) echo g++-multilib && packages_for release ;;
+    win64) echo g++-mingw-w64-x86-64-posix wine wine64 && packages_for release ;;
   esac
 }
 
