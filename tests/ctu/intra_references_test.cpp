@@ -70,6 +70,16 @@ void CheckEveryBlock(const Scene& scene, const QuadBlock& block) {
   }
 }
 
+// A padded border would hold the very samples that the substitution must supply.
+void PaintNoisePastTheEdges(const H265Frame& frame) {
+  for (int y = 0; y < frame.height + frame.border; ++y) {
+    for (int x = 0; x < frame.width + frame.border; ++x) {
+      SampleOf(frame, kLuma, x, y) = static_cast<uint8_t>(Noise(kLuma, x, y));
+      SampleOf(frame, kCb + x % 2, x / 2, y / 2) = static_cast<uint8_t>(Noise(kCb, x, y));
+    }
+  }
+}
+
 TEST(IntraReferences, AreSubstitutedAsADecoderDoes) {
   const struct {
     const char* settings;
@@ -87,7 +97,7 @@ TEST(IntraReferences, AreSubstitutedAsADecoderDoes) {
       SCOPED_TRACE(testing::Message() << c.settings << ", slice from " << c.firstCtuAddr << ", constrained "
                                       << constrained);
       Scene scene(c.settings, SliceType::kP, 30);
-      scene.PaintAll(Noise);
+      PaintNoisePastTheEdges(scene.reconstruction);
       scene.pps.constrained_intra_pred_flag = constrained;
       scene.slice.firstCtuAddr = c.firstCtuAddr;
       for (int address = c.firstCtuAddr; address < scene.params.ctuCount; ++address) {
