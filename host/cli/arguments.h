@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,9 @@ namespace Host {
 // In place of a file name.
 inline constexpr std::string_view kStandardStream = "-";
 
+// Arguments are UTF-8 on Windows, where a path would take plain characters for those of the code page.
+inline std::filesystem::path ToPath(std::string_view name) { return std::u8string(name.begin(), name.end()); }
+
 // In kbit/s and KB, not yet scaled to the plug-in's 16-bit fields. 0 is unset.
 struct Rates {
   uint32_t target = 0;
@@ -25,7 +29,6 @@ struct Rates {
 };
 
 struct Arguments {
-  // In UTF-8 on Windows.
   std::string input;
   std::string output;
   std::string recon;  // empty for none

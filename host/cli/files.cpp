@@ -15,7 +15,7 @@ constexpr std::ios::openmode kReplace = std::ios::out | std::ios::binary | std::
 
 // Where the system has names for the standard streams, they lead to the file that a stream was redirected to.
 fs::path PathOf(const std::string& name, const char* standardStream) {
-  return name == kStandardStream ? standardStream : name;
+  return name == kStandardStream ? standardStream : ToPath(name);
 }
 
 // Devices and pipes may be shared. Files that do not exist yet can only be compared by their paths.
@@ -26,9 +26,9 @@ bool IsSameFile(const fs::path& a, const fs::path& b) {
   return resolve(a) == resolve(b) && !error;
 }
 
-std::optional<uint64_t> SizeOf(const fs::path& file) {
+std::optional<uint64_t> SizeOf(const std::string& name) {
   std::error_code error;
-  const uint64_t size = fs::file_size(file, error);
+  const uint64_t size = fs::file_size(ToPath(name), error);
   return error ? std::nullopt : std::optional(size);
 }
 
@@ -44,15 +44,15 @@ void CheckFilesDiffer(const Arguments& arguments) {
   if (IsSameFile(input, output)) throw Refusal("the output is the input");
   if (arguments.recon.empty()) return;
   if (arguments.recon == kStandardStream) throw Refusal("--recon needs a file, not standard output");
-  if (IsSameFile(input, arguments.recon)) throw Refusal("--recon is the input");
-  if (IsSameFile(output, arguments.recon)) throw Refusal("--recon is the output");
+  if (IsSameFile(input, ToPath(arguments.recon))) throw Refusal("--recon is the input");
+  if (IsSameFile(output, ToPath(arguments.recon))) throw Refusal("--recon is the output");
 }
 
 InputFile::InputFile(const std::string& name, std::streambuf& standardInput)
     : name_(name == kStandardStream ? "standard input" : name),
       bytes_(name == kStandardStream ? standardInput : file_) {
   if (name == kStandardStream) return;
-  if (!file_.open(fs::path(name), std::ios::in | std::ios::binary)) {
+  if (!file_.open(ToPath(name), std::ios::in | std::ios::binary)) {
     throw Refusal("cannot read " + name + ": " + std::generic_category().message(errno));
   }
   size_ = SizeOf(name);
@@ -61,7 +61,7 @@ InputFile::InputFile(const std::string& name, std::streambuf& standardInput)
 OutputFile::OutputFile(const std::string& name, std::streambuf& standardOutput)
     : name_(name == kStandardStream ? "standard output" : name),
       bytes_(name == kStandardStream ? standardOutput : file_) {
-  if (name != kStandardStream && !file_.open(fs::path(name), kReplace)) FailToWrite(name_);
+  if (name != kStandardStream && !file_.open(ToPath(name), kReplace)) FailToWrite(name_);
 }
 
 void OutputFile::Write(std::span<const uint8_t> bytes) {
@@ -79,10 +79,10 @@ void OutputFile::Close() {
 ReconFile::ReconFile(const std::string& name, uint64_t frameBytes) : name_(name), frameBytes_(frameBytes) {
   if (name_.empty()) return;
   // Frames that are coded out of order are inserted, which takes seeking and reading back.
-  if (std::error_code error; fs::is_other(name_, error)) {
+  if (std::error_code error; fs::is_other(ToPath(name_), error)) {
     throw std::runtime_error("cannot write " + name_ + ": --recon needs a regular file");
   }
-  if (!std::filebuf().open(fs::path(name_), kReplace)) FailToWrite(name_);
+  if (!std::filebuf().open(ToPath(name_), kReplace)) FailToWrite(name_);
 }
 
 void ReconFile::CheckHolds(uint64_t frames) const {

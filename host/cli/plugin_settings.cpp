@@ -61,7 +61,7 @@ void SetRates(const Rates& rates, zvxCodecConfig& codec) {
 }
 
 void SetDumpName(const std::string& file, zvxExtDumpFileNames& dump) try {
-  const std::u16string name = std::filesystem::path(file).u16string();
+  const std::u16string name = ToPath(file).u16string();
   if (name.size() >= std::size(dump.reconstructionName)) throw Refusal("--recon: the name is too long");
   std::ranges::copy(name, dump.reconstructionName);
 } catch (const std::filesystem::filesystem_error&) {
