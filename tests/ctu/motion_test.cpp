@@ -60,8 +60,11 @@ void CheckPrediction(const Scene& scene, const PuRect& rect, const Motion& motio
   MotionCompensator compensator(scene.site);
   compensator.StartCtu();
   CuSamples block;
-  compensator.PredictInterPu<Plane::kLuma>(rect, motion, block.View().luma);
-  compensator.PredictInterPu<Plane::kChroma>(rect, motion, block.View().chroma);
+  const auto predictor = std::make_unique<PuPredictor>(scene.site, compensator);
+  predictor->StartCtu();
+  predictor->SetPu(rect);
+  predictor->Predict(predictor->Normalise(motion), block.View().luma);
+  compensator.PredictInterChromaPu(rect, motion, block.View().chroma);
   for (const int component : {kLuma, kCb, kCr}) {
     const int scale = component == kLuma ? 1 : 2;
     const int left = (scene.site.ctuX + rect.x) / scale, top = (scene.site.ctuY + rect.y) / scale;

@@ -31,10 +31,18 @@ void Transpose(ConstBlockView from, BlockView to, int size) {
 }  // namespace
 
 void IntraCandidateList::KeepBest(int keep) {
-  const auto end = entries.begin() + count;
+  const int end = count;
   count = std::min(keep, count);
-  for (auto place = entries.begin(); place != entries.begin() + count; ++place) {
-    std::iter_swap(place, std::ranges::min_element(place, end, {}, &IntraCandidate::cost));
+  for (int place = 0; place < count; ++place) {
+    // Costs are never negative, so their bits order like integers, which needs no branch.
+    int cheapest = place;
+    auto lowest = std::bit_cast<int64_t>(entries[place].cost);
+    for (int i = place + 1; i < end; ++i) {
+      const auto cost = std::bit_cast<int64_t>(entries[i].cost);
+      cheapest = cost < lowest ? i : cheapest;
+      lowest = std::min(lowest, cost);
+    }
+    std::swap(entries[place], entries[cheapest]);
   }
 }
 

@@ -1,13 +1,17 @@
 #include "h265/src/ctu/motion_compensation.h"
 
+#include "h265/src/ctu/interpolation.h"
+
 namespace H265Enc {
 
-template <Plane kPlane>
-void MotionCompensator::PredictInterPu(const PuRect& rect, const Motion& motion, BlockView to) const {
+void MotionCompensator::PredictInterChromaPu(const PuRect& rect, const Motion& motion, BlockView to) const {
   const auto locate = [&](int list) {
-    return Locate<kPlane>(rect, site_.RefFrame(list, motion.refIdx[list]), bounds_.ClipMv(motion.mv[list]));
+    const H265Frame& reference = site_.RefFrame(list, motion.refIdx[list]);
+    const MotionVector mv = bounds_.ClipMv(motion.mv[list]);
+    const int x = site_.ctuX + rect.x + 2 * (mv.x >> 3), y = (site_.ctuY + rect.y) / 2 + (mv.y >> 3);
+    return RefBlock{ConstBlockView{reference.planeUV, reference.pitch}.At(x, y), mv.x & 7, mv.y & 7};
   };
-  const Interpolator<kPlane> interpolator(rect.width, RowsOf(kPlane, rect.height));
+  const Interpolator<Plane::kChroma> interpolator(rect.width, rect.height / 2);
   if (motion.IsBi() && !HasIdenticalBiMotion(motion)) {
     interpolator.PredictBi(locate(0), locate(1), to);
   } else {
@@ -18,11 +22,8 @@ void MotionCompensator::PredictInterPu(const PuRect& rect, const Motion& motion,
 void MotionCompensator::PredictInterChromaCu(const QuadBlock& cu, const PuRecords& pus, BlockView to) const {
   for (int i = 0; i < PuCount(pus[0].partMode); ++i) {
     const PuRect rect = GetPuRect(cu, pus[0].partMode, i);
-    PredictInterPu<Plane::kChroma>(rect, pus[i].GetMotion(), to.At(rect.x - cu.x, (rect.y - cu.y) / 2));
+    PredictInterChromaPu(rect, pus[i].GetMotion(), to.At(rect.x - cu.x, (rect.y - cu.y) / 2));
   }
 }
-
-template void MotionCompensator::PredictInterPu<Plane::kLuma>(const PuRect&, const Motion&, BlockView) const;
-template void MotionCompensator::PredictInterPu<Plane::kChroma>(const PuRect&, const Motion&, BlockView) const;
 
 }  // namespace H265Enc

@@ -1,10 +1,10 @@
-// Inter prediction of a PU from its motion (H.265 clause 8.5.3.3, without weights).
+// The range of a CTU's vectors, and chroma prediction from motion (H.265 clause 8.5.3.3, without weights). Luma, which
+// the searches predict over and over, is the job of `PuPredictor`.
 #pragma once
 
 #include <algorithm>
 
 #include "h265/src/ctu/ctu_site.h"
-#include "h265/src/ctu/interpolation.h"
 
 namespace H265Enc {
 
@@ -42,27 +42,13 @@ class MotionCompensator {
   void StartCtu() { bounds_ = MvBounds(site_); }
   const MvBounds& Bounds() const { return bounds_; }
 
-  // `mv` lies within the bounds.
-  template <Plane kPlane>
-  RefBlock Locate(const PuRect& rect, const H265Frame& reference, MotionVector mv) const {
-    const int x = site_.ctuX + rect.x, y = site_.ctuY + rect.y;
-    if constexpr (kPlane == Plane::kLuma) {
-      const ConstBlockView plane{reference.planeY, reference.pitch};
-      return {plane.At(x + (mv.x >> 2), y + (mv.y >> 2)), mv.x & 3, mv.y & 3};
-    } else {
-      const ConstBlockView plane{reference.planeUV, reference.pitch};
-      return {plane.At(x + 2 * (mv.x >> 3), y / 2 + (mv.y >> 3)), mv.x & 7, mv.y & 7};
-    }
-  }
-
   // Both lists name one picture and one vector, which predicts as that list alone does.
   bool HasIdenticalBiMotion(const Motion& motion) const {
     return motion.IsBi() && motion.mv[0] == motion.mv[1] &&
            &site_.RefFrame(0, motion.refIdx[0]) == &site_.RefFrame(1, motion.refIdx[1]);
   }
 
-  template <Plane kPlane>
-  void PredictInterPu(const PuRect& rect, const Motion& motion, BlockView to) const;
+  void PredictInterChromaPu(const PuRect& rect, const Motion& motion, BlockView to) const;
 
   // `to` starts at the CU's corner.
   void PredictInterChromaCu(const QuadBlock& cu, const PuRecords& pus, BlockView to) const;

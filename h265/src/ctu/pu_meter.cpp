@@ -4,7 +4,7 @@ namespace H265Enc {
 
 void PuMeter::StartCtu() {
   predictor_.StartCtu();
-  memo_.StartCtu();
+  memo_.Forget();
 }
 
 void PuMeter::SetPu(const PuRect& rect) {
@@ -14,12 +14,12 @@ void PuMeter::SetPu(const PuRect& rect) {
   memo_.SetPu(rect);
 }
 
-int PuMeter::Measure(const RefVectors& refs, Metric metric) {
+int PuMeter::Measure(RefVectors refs, Metric metric) {
   if (metric == Metric::kSad) return Sad(Prediction(refs));
   return memo_.Satd(refs, source_, [&] { return Prediction(refs); });
 }
 
-ConstBlockView PuMeter::Prediction(const RefVectors& refs) {
+ConstBlockView PuMeter::Prediction(RefVectors refs) {
   if (refs.IsUni() && refs.first.IsInteger()) return predictor_.Samples(refs.first);
   const BlockView prediction{prediction_, CuSamples::kPitch};
   predictor_.Predict(refs, prediction);

@@ -28,8 +28,8 @@ class PuMeter {
   void Predict(const Motion& motion, BlockView to) { predictor_.Predict(predictor_.Normalise(motion), to); }
 
  private:
-  int Measure(const RefVectors& refs, Metric metric);
-  ConstBlockView Prediction(const RefVectors& refs);
+  int Measure(RefVectors refs, Metric metric);
+  ConstBlockView Prediction(RefVectors refs);
 
   int Sad(ConstBlockView prediction) const {
     static_assert(CuSamples::kPitch == kSadFixedPitch);

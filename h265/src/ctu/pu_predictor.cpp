@@ -37,7 +37,7 @@ RefVectors PuPredictor::Normalise(const Motion& motion) const {
   return first.Bits() <= second.Bits() ? RefVectors{first, second} : RefVectors{second, first};
 }
 
-void PuPredictor::Predict(const RefVectors& refs, BlockView to) {
+void PuPredictor::Predict(RefVectors refs, BlockView to) {
   const int width = rect_.width, height = rect_.height;
   const auto [first, second] = refs.first.IsInteger() ? RefVectors{refs.second, refs.first} : refs;
   if (first.IsInteger()) return AverageBlocks(Samples(first), Samples(second), to, width, height);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "h265/src/ctu/interpolation.h"
 #include "h265/src/ctu/motion_compensation.h"
 
 namespace H265Enc {
@@ -51,7 +52,7 @@ class PuPredictor {
     return ctuInPictures_[ref.picture].At(rect_.x + (ref.mv.x >> 2), rect_.y + (ref.mv.y >> 2));
   }
 
-  void Predict(const RefVectors& refs, BlockView to);
+  void Predict(RefVectors refs, BlockView to);
 
  private:
   // A block, or the rows of a horizontal pass, in the arena.

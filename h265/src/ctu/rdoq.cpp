@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "h265/kernels/kernel_table.h"
 #include "h265/src/ctu/sign_hiding.h"
@@ -15,30 +16,54 @@ namespace {
 // Squared errors are scaled by 2^15 here, which is this many times the estimator's scale of bits.
 constexpr int kRateScale = 128;
 
-struct BypassCounter {
-  void EncodeBypassBins(uint32_t /*value*/, int count) { bins += count; }
-  int bins = 0;
-};
+// The bits of the levels of one group, from context states that do not adapt meanwhile.
+class LevelRates {
+ public:
+  LevelRates(const CabacContexts& contexts, int contextSet)
+      : greater1_(&contexts[kCtxGreater1 + 4 * contextSet]), greater2_(contexts[kCtxGreater2 + contextSet]) {}
 
-// What the levels coded earlier in a group have made of the coding of the next one.
-struct LevelCodingState {
-  // No default values, so that arrays of these cost nothing to make.
-  uint8_t greater1Context;
-  uint8_t nonZeroLevels;
-  uint8_t rice;
+  int Greater1Flag(LevelCodingState state, int bin) const { return BinCost(greater1_[state.Greater1Context()], bin); }
 
-  bool HadGreater1() const { return greater1Context == 0; }
-  bool HasGreater1Flag() const { return nonZeroLevels < kGreater1FlagsPerGroup; }
-  int BaseLevel() const { return !HasGreater1Flag() ? 1 : HadGreater1() ? 2 : 3; }
-
-  void Advance(int level) {
-    if (level >= BaseLevel()) rice = static_cast<uint8_t>(NextRiceParameter(rice, level));
-    ++nonZeroLevels;
-    greater1Context = level > 1 || HadGreater1() ? 0 : static_cast<uint8_t>(std::min(greater1Context + 1, 3));
+  // These include the sign.
+  int OfOne(LevelCodingState state) const {
+    return kOneBit + (state.HasGreater1Flag() ? Greater1Flag(state, 0) : (1 + state.Rice()) * kOneBit);
   }
+  int Of(int magnitude, LevelCodingState state) const {
+    const int remainder = magnitude - state.BaseLevel();
+    const LevelRemainderCode code(remainder, state.Rice());
+    const int bypassBins = 1 + (code.prefixLength + code.suffixLength) * (remainder >= 0);
+    const int greater2Flag = BinCost(greater2_, magnitude > 2) * ((magnitude > 1) & !state.HadGreater1());
+    return bypassBins * kOneBit + (Greater1Flag(state, magnitude > 1) + greater2Flag) * state.HasGreater1Flag();
+  }
+
+ private:
+  const ContextState* greater1_;
+  ContextState greater2_;
 };
 
-// Every cost is relative to that of a block without levels, so coefficients that round to zero need no error term.
+// The bits of every prefix of one coordinate of the last position, with its suffix.
+class LastPosRates {
+ public:
+  LastPosRates(const CabacContexts& contexts, int firstContext, int log2Size) {
+    const int maxPrefix = MaxLastPosPrefix(log2Size);
+    int ones = 0;
+    for (int prefix = 0; prefix < maxPrefix; ++prefix) {
+      const ContextState state = contexts[firstContext + GetCtxLastPos(prefix, log2Size, /*chroma=*/false)];
+      bits_[prefix] = ones + BinCost(state, 0) + LastPosSuffixLength(prefix) * kOneBit;
+      ones += BinCost(state, 1);
+    }
+    bits_[maxPrefix] = ones + LastPosSuffixLength(maxPrefix) * kOneBit;
+  }
+
+  int Of(int coordinate) const { return bits_[LastPosPrefix(coordinate)]; }
+
+ private:
+  int bits_[MaxLastPosPrefix(kMaxLog2TuSize) + 1];
+};
+
+// Costs are in 1/256 bit, and relative to a block without levels. So the coefficients that round to zero, which are
+// most, need no visit: they only add their significance flags.
+template <int kLog2Size>
 class RdoQuant {
  public:
   RdoQuant(const int16_t* coefs, TuLevels& tu, const QuantStep& step, const CabacContexts& contexts,
@@ -49,11 +74,10 @@ class RdoQuant {
         step_(step),
         contexts_(contexts),
         settings_(settings),
-        shift_(step.Shift(tu.log2Size)),
-        lambda_(settings.lambda * kOneBit * kRateScale),
-        errorScale_(2.0 * tu.Area() / (static_cast<double>(step.scale) * step.scale)),
-        lastRank_(tu.LastGroup()),
-        lastPosition_(HighestPosition(tu.NonZeroMask(lastRank_))) {}
+        shift_(step.Shift(kLog2Size)),
+        errorScale_(2.0 * kArea /
+                    (static_cast<double>(step.scale) * step.scale * settings.lambda * kOneBit * kRateScale)),
+        lastRank_(kArea == kGroupArea ? 0 : tu.LastGroup()) {}
 
   // On entry the levels are the rounded ones.
   void Quantize() {
@@ -62,57 +86,43 @@ class RdoQuant {
       const bool hadGreater1 = ChooseGroup(rank, contextSet);
       contextSet = (rank == 1 ? 0 : 2) + hadGreater1;
     }
-    DropLevelsFrom(ChooseEnd());
-    if (settings_.signHiding && tu_.IsCoded()) HideSignsByCost();
+    const int last = ChooseLast();
+    DropLevelsBefore(last);
+    if (settings_.signHiding && chosenCount_ - last > 1) HideSignsByCost(last);
   }
 
  private:
-  struct Position {
-    double cost;  // of the chosen level with its significance flag; set where the level is not zero
-    int sigBits;
-    LevelCodingState state;
+  static constexpr int kArea = 1 << (2 * kLog2Size);
+
+  // A level above zero. They are listed in coding order, from the end of the block.
+  struct Chosen {
+    double savedAsLast;  // the cost that goes when the block ends here: what came before, and the level's own flag
+    int16_t index;
+    int16_t rank;
+    int magnitude;
   };
 
   struct Group {
-    int flagBits;
     int contextSet;
     const uint8_t* sigContexts;
-    Position positions[kGroupArea];
+    int firstChosen;
   };
 
-  // Sums over the positions of one group.
-  struct GroupCost {
-    double levels = 0;  // without the significance flags
-    int sigBits = 0;
-    unsigned nonZero = 0;
-    bool hadGreater1 = false;
+  // The outcome of choosing the levels of one group.
+  struct GroupChoice {
+    double cost;
+    int impliedBits;  // of the flag of the first position, when only that has a level
+    bool hadGreater1;
   };
 
-  int Bits(int context, int bin) const { return BinCost(contexts_[context], bin); }
   int SigBits(const Group& group, int position, int bin) const {
-    return Bits(kCtxSigCoeff + group.sigContexts[position], bin);
+    return BinCost(contexts_[kCtxSigCoeff + group.sigContexts[position]], bin);
   }
-  int IndexOf(int rank, int position) const { return scan_.groupOffset[rank] + scan_.offset[position]; }
   int ScaledCoef(int index) const { return std::abs(coefs_[index]) * step_.scale; }
-  bool IsLast(int rank, int position) const { return rank == lastRank_ && position == lastPosition_; }
 
-  // The bits of a level above zero, with its sign.
-  int LevelBits(int level, LevelCodingState state, int contextSet) const {
-    int bits = kOneBit;
-    if (state.HasGreater1Flag()) {
-      bits += Bits(kCtxGreater1 + 4 * contextSet + state.greater1Context, level > 1);
-      if (level == 1) return bits;
-      if (!state.HadGreater1()) bits += Bits(kCtxGreater2 + contextSet, level > 2);
-    }
-    if (level < state.BaseLevel()) return bits;
-    BypassCounter remaining;
-    CodeCoeffAbsLevelRemaining(remaining, level - state.BaseLevel(), state.rice);
-    return bits + remaining.bins * kOneBit;
-  }
-
-  // How the squared error changes when a coefficient gets `level` in place of zero.
-  double ErrorChange(int scaledCoef, int level) const {
-    const double scaledLevel = level << shift_;
+  // How the squared error changes when a coefficient gets `magnitude` in place of zero.
+  double ErrorChange(int scaledCoef, int magnitude) const {
+    const double scaledLevel = magnitude << shift_;
     return scaledLevel * (scaledLevel - 2.0 * scaledCoef) * errorScale_;
   }
 
@@ -120,162 +130,147 @@ class RdoQuant {
   bool ChooseGroup(int rank, int contextSet) {
     const int place = scan_.groupPlace[rank];
     const int pattern = GetSigCtxPattern(tu_.codedGroups, place);
+    const bool hasFlag = settings_.decideGroups && rank != lastRank_;
+    const ContextState flag = contexts_[kCtxCodedSubBlock + GetCtxCodedSubBlock(pattern)];
+    const int droppedBits = hasFlag ? BinCost(flag, 0) : 0, keptBits = hasFlag ? BinCost(flag, 1) : 0;
+    if (hasFlag && !(tu_.codedGroups & GroupBit(place))) {
+      cost_ += droppedBits;
+      return false;
+    }
+
     Group& group = groups_[rank];
-    group.contextSet = contextSet;
-    group.sigContexts = scan_.sigContexts[tu_.chroma][rank > 0][pattern].data();
-    group.flagBits = 0;
-
-    GroupCost cost;
-    if (!settings_.decideGroups || (tu_.codedGroups & GroupBit(place))) cost = ChooseLevels(rank);
-    if (settings_.decideGroups && rank != lastRank_) DecideGroupFlag(rank, pattern, cost);
-    if (cost.nonZero == 0) tu_.codedGroups &= ~GroupBit(place);
-    cost_ += cost.levels + lambda_ * (cost.sigBits + group.flagBits);
-    return cost.hadGreater1;
-  }
-
-  GroupCost ChooseLevels(int rank) {
-    Group& group = groups_[rank];
-    GroupCost sum;
-    LevelCodingState state{.greater1Context = 1, .nonZeroLevels = 0, .rice = 0};
-    for (int n = rank == lastRank_ ? lastPosition_ : kGroupArea - 1; n >= 0; --n) {
-      Position& position = group.positions[n];
-      position.state = state;
-      position.sigBits = SigBits(group, n, 0);
-      if (const int index = IndexOf(rank, n); tu_.levels[index] != 0) {
-        const int level = ChooseLevel(rank, n, index);
-        tu_.levels[index] = static_cast<int16_t>(coefs_[index] < 0 ? -level : level);
-        if (level > 0) {
-          state.Advance(level);
-          sum.nonZero |= 1u << n;
-          sum.levels += position.cost - lambda_ * position.sigBits;
-        }
-      }
-      sum.sigBits += position.sigBits;
+    group = {contextSet, scan_.sigContexts[tu_.chroma][rank > 0][pattern].data(), chosenCount_};
+    const GroupChoice choice = ChooseLevels(rank, cost_ + keptBits);
+    const int impliedBits = hasFlag ? choice.impliedBits : 0;
+    const double keptCost = choice.cost + keptBits;
+    const bool isEmpty = chosenCount_ == group.firstChosen;
+    if (!isEmpty && !(hasFlag && droppedBits < keptCost - impliedBits)) {
+      cost_ += keptCost;
+      lastingCost_ -= impliedBits;
+      return choice.hadGreater1;
     }
-    sum.hadGreater1 = state.HadGreater1();
-    return sum;
+    cost_ += droppedBits;
+    if (!hasFlag) lastingCost_ += choice.cost;
+    chosenCount_ = group.firstChosen;
+    DropGroup(rank);
+    return choice.hadGreater1;
   }
 
-  // Among zero, the rounded level and the one below it; the first of them wins a tie.
-  int ChooseLevel(int rank, int n, int index) {
-    Group& group = groups_[rank];
-    Position& position = group.positions[n];
-    const int rounded = std::abs(tu_.levels[index]), scaledCoef = ScaledCoef(index);
-    const bool isLast = IsLast(rank, n);
-    const int sigBits = isLast ? 0 : SigBits(group, n, 1);
-    const auto costOf = [&](int level) {
-      return ErrorChange(scaledCoef, level) + lambda_ * (LevelBits(level, position.state, group.contextSet) + sigBits);
-    };
+  // Each level is zero, the rounded one or the one below that; the first of them wins a tie.
+  GroupChoice ChooseLevels(int rank, double costBefore) {
+    const Group& group = groups_[rank];
+    const LevelRates rates(contexts_, group.contextSet);
+    unsigned mask = tu_.NonZeroMask(rank);
+    // The block's last level has no flag, and cannot become zero here.
+    const int flagged = rank == lastRank_ ? HighestPosition(mask) : kGroupArea;
+    if (rank == lastRank_) lastPosition_ = flagged;
+    int zeroFlagsBelow[kGroupArea + 1];
+    zeroFlagsBelow[0] = 0;
+    for (int n = 0; n < kGroupArea; ++n) zeroFlagsBelow[n + 1] = zeroFlagsBelow[n] + SigBits(group, n, 0);
 
-    int level = rounded;
-    position.cost = costOf(rounded);
-    if (rounded > 1) {
-      if (const double lower = costOf(rounded - 1); lower < position.cost) {
-        position.cost = lower;
-        --level;
-      }
+    LevelCodingState state;
+    double changes = 0;  // against flags of zero throughout
+    int count = chosenCount_, impliedBits = 0;
+    while (mask != 0) {
+      const int n = HighestPosition(mask), index = scan_.IndexOf(rank, n);
+      mask ^= 1u << n;
+      const int hasFlag = n < flagged;
+      const int zeroBits = (zeroFlagsBelow[n + 1] - zeroFlagsBelow[n]) * hasFlag,
+                sigBits = SigBits(group, n, 1) * hasFlag;
+      const int rounded = std::abs(tu_.levels[index]);
+      auto [magnitude, cost] = CheaperLevel(rounded, ScaledCoef(index), rates, state);
+      cost += sigBits - zeroBits;
+      const int kept = (cost < 0) | (rounded > 2) | !hasFlag;
+      magnitude *= kept;
+
+      const int flagsAbove = zeroFlagsBelow[flagged] - zeroFlagsBelow[n + hasFlag];
+      chosen_[count] = {costBefore + changes + (flagsAbove + sigBits), static_cast<int16_t>(index),
+                        static_cast<int16_t>(rank), magnitude};
+      impliedBits = sigBits * ((n == 0) & (count == chosenCount_));
+      count += kept;
+      changes += cost * kept;
+      state.Advance(magnitude);
+      const int sign = coefs_[index] >> 15;
+      tu_.levels[index] = static_cast<int16_t>((magnitude ^ sign) - sign);
     }
-    if (!isLast && rounded < 3 && lambda_ * position.sigBits <= position.cost) return 0;
-    position.sigBits = sigBits;
-    return level;
+    chosenCount_ = count;
+    return {changes + zeroFlagsBelow[flagged], impliedBits, state.HadGreater1()};
   }
 
-  // Drops the group when that is cheaper than its levels.
-  void DecideGroupFlag(int rank, int pattern, GroupCost& cost) {
-    Group& group = groups_[rank];
-    const int context = kCtxCodedSubBlock + GetCtxCodedSubBlock(pattern);
-    if (cost.nonZero == 1) cost.sigBits -= group.positions[0].sigBits;  // that flag is implied
-    group.flagBits = Bits(context, 1);
-    const double coded = cost.levels + lambda_ * (cost.sigBits + group.flagBits);
-    if (cost.nonZero != 0 && lambda_ * Bits(context, 0) >= coded) return;
-
-    ClearLevels(rank, cost.nonZero);
-    group.flagBits = Bits(context, 0);
-    cost = {.hadGreater1 = cost.hadGreater1};
+  // The rounded magnitude or the one below it, but not zero, with its cost without the significance flag.
+  std::pair<int, double> CheaperLevel(int rounded, int scaledCoef, const LevelRates& rates,
+                                      LevelCodingState state) const {
+    if (rounded == 1) return {1, ErrorChange(scaledCoef, 1) + rates.OfOne(state)};
+    const double upper = ErrorChange(scaledCoef, rounded) + rates.Of(rounded, state);
+    const double lower = ErrorChange(scaledCoef, rounded - 1) + rates.Of(rounded - 1, state);
+    return {rounded - (lower < upper), std::min(upper, lower)};
   }
 
-  void ClearLevels(int rank, unsigned positions) {
-    for (; positions != 0; positions &= positions - 1) tu_.levels[IndexOf(rank, LowestPosition(positions))] = 0;
+  void DropGroup(int rank) {
+    int16_t* const levels = tu_.levels + scan_.groupOffset[rank];
+    for (int y = 0; y < 4; ++y) std::fill_n(levels + (y << kLog2Size), 4, int16_t{0});
+    tu_.codedGroups &= ~GroupBit(scan_.groupPlace[rank]);
   }
 
-  // The bits of every prefix of one coordinate of the last position, with its suffix.
-  using LastPosBits = std::array<int, MaxLastPosPrefix(kMaxLog2TuSize) + 1>;
-  LastPosBits CountLastPosBits(int firstContext) const {
-    LastPosBits bits;
-    const int maxPrefix = MaxLastPosPrefix(tu_.log2Size);
-    int ones = 0;
-    for (int prefix = 0; prefix < maxPrefix; ++prefix) {
-      const int context = firstContext + GetCtxLastPos(prefix, tu_.log2Size, /*chroma=*/false);
-      bits[prefix] = ones + Bits(context, 0) + LastPosSuffixLength(prefix) * kOneBit;
-      ones += Bits(context, 1);
+  // The chosen level at which the block ends best, or their count when it is best without any. Each is tried, down to
+  // the first one above 1.
+  int ChooseLast() const {
+    const LastPosRates ratesX(contexts_, kCtxLastX, kLog2Size), ratesY(contexts_, kCtxLastY, kLog2Size);
+    const double total = cost_ + lastingCost_;
+    double bestCost = 0;
+    int best = chosenCount_;
+    for (int i = 0; i < chosenCount_; ++i) {
+      const LastPos last = LastPosOf(tu_, chosen_[i].index);
+      const double cost = total - chosen_[i].savedAsLast + (ratesX.Of(last.x) + ratesY.Of(last.y));
+      best += (i - best) * (cost < bestCost);
+      bestCost = std::min(bestCost, cost);
+      if (chosen_[i].magnitude > 1) break;
     }
-    bits[maxPrefix] = ones + LastPosSuffixLength(maxPrefix) * kOneBit;
-    return bits;
+    return best;
   }
 
-  // The number of scan positions to keep. Each level is tried as the last, down to the first one above 1.
-  int ChooseEnd() const {
-    const LastPosBits bitsX = CountLastPosBits(kCtxLastX), bitsY = CountLastPosBits(kCtxLastY);
-    double cost = cost_, bestCost = 0;
-    int bestEnd = 0;
-    for (int rank = lastRank_; rank >= 0; --rank) {
-      const Group& group = groups_[rank];
-      cost -= lambda_ * group.flagBits;
-      if (!(tu_.codedGroups & GroupBit(scan_.groupPlace[rank]))) continue;
-      for (int n = rank == lastRank_ ? lastPosition_ : kGroupArea - 1; n >= 0; --n) {
-        const Position& position = group.positions[n];
-        const int level = tu_.levels[IndexOf(rank, n)];
-        if (level == 0) {
-          cost -= lambda_ * position.sigBits;
-          continue;
-        }
-        const LastPos last = LastPosOf(tu_, rank, n);
-        const int lastBits = bitsX[LastPosPrefix(last.x)] + bitsY[LastPosPrefix(last.y)];
-        if (const double candidate = cost + lambda_ * (lastBits - position.sigBits); candidate < bestCost) {
-          bestCost = candidate;
-          bestEnd = rank * kGroupArea + n + 1;
-        }
-        if (std::abs(level) > 1) return bestEnd;
-        cost -= position.cost;
-      }
+  void DropLevelsBefore(int last) {
+    GroupSet dropped = 0;
+    for (int i = 0; i < last; ++i) {
+      tu_.levels[chosen_[i].index] = 0;
+      dropped |= GroupBit(scan_.groupPlace[chosen_[i].rank]);
     }
-    return bestEnd;
+    if (last < chosenCount_) dropped &= ~GroupBit(scan_.groupPlace[chosen_[last].rank]);
+    tu_.codedGroups &= ~dropped;
   }
 
-  void DropLevelsFrom(int end) {
-    for (int rank = lastRank_; rank >= end / kGroupArea; --rank) {
-      const GroupSet bit = GroupBit(scan_.groupPlace[rank]);
-      if (!(tu_.codedGroups & bit)) continue;
-      const int kept = std::max(end - rank * kGroupArea, 0);
-      ClearLevels(rank, tu_.NonZeroMask(rank) >> kept << kept);
-      if (kept == 0) tu_.codedGroups &= ~bit;
-    }
+  void HideSignsByCost(int last) {
+    HideSigns(tu_, coefs_, [&](int rank) {
+      const double stepSquared = static_cast<double>(step_.inverseScale) * step_.inverseScale;
+      const auto errorWeight = static_cast<int64_t>(stepSquared / (settings_.lambda * kOneBit) / 16 + 0.5);
+      // The levels that were dropped from the group still count for the state of the others.
+      LevelCodingState state;
+      for (int i = groups_[rank].firstChosen; i < last; ++i) state.Advance(chosen_[i].magnitude);
+      return [this, rank, errorWeight, state](const LevelPlace& place) mutable {
+        const LevelChange change = PriceChange(rank, place, state, errorWeight);
+        state.Advance(place.magnitude);
+        return change;
+      };
+    });
   }
 
-  void HideSignsByCost() {
-    const double stepSquared = static_cast<double>(step_.inverseScale) * step_.inverseScale;
-    const auto errorWeight = static_cast<int64_t>(stepSquared / (settings_.lambda * kOneBit) / 16 + 0.5);
-    HideSigns(tu_, coefs_, [&](const LevelPlace& place) { return PriceChange(place, errorWeight); });
-  }
-
-  LevelChange PriceChange(const LevelPlace& place, int64_t errorWeight) const {
+  LevelChange PriceChange(int rank, const LevelPlace& place, LevelCodingState state, int64_t errorWeight) const {
     constexpr int kLastLevelBits = 4 * kOneBit;
-    const Group& group = groups_[place.rank];
-    const LevelCodingState state = group.positions[place.position].state;
-    const int level = std::abs(place.level);
-    const int remainder = (ScaledCoef(place.index) - (level << shift_)) >> (shift_ - 8);
-    const int sigBits =
-        IsLast(place.rank, place.position) ? 0 : SigBits(group, place.position, 1) - SigBits(group, place.position, 0);
-    if (level == 0) {
-      const int bits = kOneBit + Bits(kCtxGreater1 + 4 * group.contextSet + state.greater1Context, 0) + sigBits;
-      return {-errorWeight * std::abs(remainder) + kRateScale * bits, +1};
+    const Group& group = groups_[rank];
+    const LevelRates rates(contexts_, group.contextSet);
+    const int magnitude = place.magnitude;
+    const int remainder = (ScaledCoef(place.index) - (magnitude << shift_)) >> (shift_ - 8);
+    const bool hasFlag = rank != lastRank_ || place.position != lastPosition_;
+    const int sigBits = hasFlag ? SigBits(group, place.position, 1) - SigBits(group, place.position, 0) : 0;
+    if (magnitude == 0) {
+      return {-errorWeight * std::abs(remainder) + kRateScale * (kOneBit + rates.Greater1Flag(state, 0) + sigBits), +1};
     }
-    const auto bitsOf = [&](int magnitude) { return LevelBits(magnitude, state, group.contextSet); };
-    const int bitsBelow = level > 1 ? bitsOf(level - 1) : -sigBits - (place.isLastOfBlock ? kLastLevelBits : 0);
-    const int bits = bitsOf(level);
-    const int64_t up = -errorWeight * remainder + kRateScale * (bitsOf(level + 1) - bits);
+    const int bits = rates.Of(magnitude, state);
+    const int bitsBelow =
+        magnitude > 1 ? rates.Of(magnitude - 1, state) : -sigBits - place.isLastOfBlock * kLastLevelBits;
+    const int64_t up = -errorWeight * remainder + kRateScale * (rates.Of(magnitude + 1, state) - bits);
     const int64_t down = errorWeight * remainder + kRateScale * (bitsBelow - bits);
-    return up < down ? LevelChange{up, +1} : LevelChange{down, -1};
+    return {std::min(up, down), up < down ? +1 : -1};
   }
 
   const int16_t* const coefs_;
@@ -285,12 +280,16 @@ class RdoQuant {
   const CabacContexts& contexts_;
   const RdoqSettings settings_;
   const int shift_;
-  const double lambda_;  // scaled error per 1/256 bit
   const double errorScale_;
   const int lastRank_;  // of the last rounded level that is not zero
-  const int lastPosition_;
+  int lastPosition_ = 0;
   double cost_ = 0;  // of the groups chosen so far
-  Group groups_[kMaxGroups];
+  // What counts wherever the block ends: the saving of implied flags, and the flags of groups that are empty but have
+  // no flag of their own.
+  double lastingCost_ = 0;
+  int chosenCount_ = 0;
+  Chosen chosen_[kArea];
+  Group groups_[kArea / kGroupArea];
 };
 
 }  // namespace
@@ -300,7 +299,13 @@ void RdoQuantize(const int16_t* coefs, TuLevels& tu, const QuantStep& step, cons
   const int shift = step.Shift(tu.log2Size);
   Kernels().QuantFwd(coefs, tu.levels, tu.Area(), step.scale, 1 << (shift - 1), shift);
   tu.FindCodedGroups();
-  if (tu.IsCoded()) RdoQuant(coefs, tu, step, contexts, settings).Quantize();
+  if (!tu.IsCoded()) return;
+  switch (tu.log2Size) {
+    case 2: return RdoQuant<2>(coefs, tu, step, contexts, settings).Quantize();
+    case 3: return RdoQuant<3>(coefs, tu, step, contexts, settings).Quantize();
+    case 4: return RdoQuant<4>(coefs, tu, step, contexts, settings).Quantize();
+    default: return RdoQuant<5>(coefs, tu, step, contexts, settings).Quantize();
+  }
 }
 
 }  // namespace H265Enc

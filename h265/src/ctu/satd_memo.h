@@ -12,7 +12,10 @@ namespace H265Enc {
 
 class SatdMemo {
  public:
-  void StartCtu() { ++ctu_; }
+  void Forget() {
+    slots_.fill(kNoEntry);
+    used_ = 0;
+  }
 
   // A PU that 8x8 tiles do not fill has 4x4 tiles, and lies within a quarter of the largest CTU.
   void SetPu(const PuRect& rect) {
@@ -28,7 +31,7 @@ class SatdMemo {
 
   // The SATD of the PU. `predict` gives its prediction, and is called only when a tile is not known.
   template <typename Predict>
-  int Satd(const RefVectors& refs, ConstBlockView source, Predict predict) {
+  int Satd(RefVectors refs, ConstBlockView source, Predict predict) {
     Entry& entry = Find(refs);
     uint16_t* const satds = &entry.satds[firstTile_];
     int sum = 0;
@@ -50,31 +53,35 @@ class SatdMemo {
 
  private:
   static constexpr int kTilesAcross = 8;
-  static constexpr int kLog2Entries = 11;
+  static constexpr int kLog2Slots = 12;
+  static constexpr int kMaxEntries = 2048;
+  static constexpr uint16_t kNoEntry = kMaxEntries;
 
   struct Entry {
-    uint64_t vectors = 0;
-    uint64_t scope = 0;  // the CTU, the region and the pictures
-    uint64_t known = 0;  // a bit for each tile
+    uint64_t vectors;
+    int scope;       // the region and the pictures
+    uint64_t known;  // a bit for each tile
     std::array<uint16_t, kTilesAcross * kTilesAcross> satds;
   };
 
-  // Each motion has one place, which it takes from whatever was there.
-  Entry& Find(const RefVectors& refs) {
+  // Each motion has one slot, which it takes from whatever was there. Entries are handed out in order, so the few that
+  // a CTU mostly needs stay in the cache.
+  Entry& Find(RefVectors refs) {
     constexpr uint64_t kSpread = 0x9E3779B97F4A7C15;
     const uint64_t vectors = uint64_t{refs.first.mv.Bits()} << 32 | refs.second.mv.Bits();
-    const unsigned inCtu = (region_ * kMaxRefPictures + refs.first.picture) * kMaxRefPictures + refs.second.picture;
-    const uint64_t scope = ctu_ << 16 | inCtu;
-    Entry& entry = entries_[((vectors + (inCtu << 8)) * kSpread) >> (64 - kLog2Entries)];
-    if (entry.vectors != vectors || entry.scope != scope) {
-      entry.vectors = vectors;
-      entry.scope = scope;
-      entry.known = 0;
-    }
+    const int scope = (region_ * kMaxRefPictures + refs.first.picture) * kMaxRefPictures + refs.second.picture;
+    uint16_t& slot = slots_[((vectors + (scope << 8)) * kSpread) >> (64 - kLog2Slots)];
+    if (slot != kNoEntry && entries_[slot].vectors == vectors && entries_[slot].scope == scope) return entries_[slot];
+
+    if (used_ == kMaxEntries) Forget();
+    slot = used_++;
+    Entry& entry = entries_[slot];
+    entry.vectors = vectors;
+    entry.scope = scope;
+    entry.known = 0;
     return entry;
   }
 
-  uint64_t ctu_ = 0;
   PuRect rect_{};
   int log2Tile_ = 0;
   int region_ = 0;
@@ -82,7 +89,9 @@ class SatdMemo {
   int rows_ = 0;
   int firstTile_ = 0;
   uint64_t tiles_ = 0;
-  std::array<Entry, 1 << kLog2Entries> entries_;
+  uint16_t used_ = 0;
+  std::array<uint16_t, 1 << kLog2Slots> slots_;
+  std::array<Entry, kMaxEntries> entries_;
 };
 
 }  // namespace H265Enc

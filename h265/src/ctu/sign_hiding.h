@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "h265/src/entropy/coef_scan.h"
@@ -17,39 +19,45 @@ struct LevelChange {
 
 // A level that could change.
 struct LevelPlace {
-  int rank;      // of its group
-  int position;  // in the group's scan
+  int position;  // in its group's scan
   int index;     // in the block
-  int level;
+  int magnitude;
   bool isLastOfBlock;
 };
 
 namespace detail {
 
+// Whether a group hides a sign that its parity contradicts.
+inline bool HasWrongParity(const TuLevels& tu, int rank, unsigned mask) {
+  const int16_t* group = tu.levels + tu.Scan().groupOffset[rank];
+  uint64_t columns = 0;
+  for (int y = 0; y < 4; ++y) {
+    uint64_t row;
+    std::memcpy(&row, group + (y << tu.log2Size), sizeof row);
+    columns ^= row;
+  }
+  columns ^= columns >> 32;
+  const bool odd = (columns ^ columns >> 16) & 1;
+  return HidesSign(mask) & (odd != (group[tu.Scan().offset[LowestPosition(mask)]] < 0));
+}
+
 template <typename Price>
-void FixGroupParity(TuLevels& tu, const int16_t* coefs, int rank, bool isLastGroup, Price price) {
-  const unsigned mask = tu.NonZeroMask(rank);
-  if (mask == 0 || !HidesSign(mask)) return;
+void FixGroupParity(TuLevels& tu, const int16_t* coefs, int rank, unsigned mask, bool isLastGroup, Price price) {
   const CoefScan& scan = tu.Scan();
-  const auto indexOf = [&](int position) { return scan.groupOffset[rank] + scan.offset[position]; };
   const int first = LowestPosition(mask), last = HighestPosition(mask);
-  const bool negative = tu.levels[indexOf(first)] < 0;
-  int sum = 0;
-  for (unsigned rest = mask; rest != 0; rest &= rest - 1) sum += tu.levels[indexOf(LowestPosition(rest))];
-  if ((sum & 1) == negative) return;
+  const bool negative = tu.levels[scan.IndexOf(rank, first)] < 0;
 
   LevelChange best{std::numeric_limits<int64_t>::max(), 0};
   int bestIndex = 0;
   for (int position = isLastGroup ? last : kGroupArea - 1; position >= 0; --position) {
-    const int index = indexOf(position), level = tu.levels[index];
+    const int index = scan.IndexOf(rank, position), magnitude = std::abs(tu.levels[index]);
+    const LevelChange change = price(LevelPlace{position, index, magnitude, isLastGroup && position == last});
     // The first level must stay, and a new first level must have the hidden sign.
-    if (position < first && (coefs[index] < 0) != negative) continue;
-    const LevelChange change = price(LevelPlace{rank, position, index, level, isLastGroup && position == last});
-    if (position == first && change.step < 0 && (level == 1 || level == -1)) continue;
-    if (change.cost < best.cost) {
-      best = change;
-      bestIndex = index;
-    }
+    const bool losesFirst = (position == first) & (magnitude + change.step == 0);
+    const bool hasWrongSign = (position < first) & ((coefs[index] < 0) != negative);
+    const bool better = !losesFirst & !hasWrongSign & (change.cost < best.cost);
+    best = {better ? change.cost : best.cost, better ? change.step : best.step};
+    bestIndex = better ? index : bestIndex;
   }
   int16_t& level = tu.levels[bestIndex];
   if (level == INT16_MAX || level == INT16_MIN) best.step = -1;
@@ -58,23 +66,28 @@ void FixGroupParity(TuLevels& tu, const int16_t* coefs, int rank, bool isLastGro
 
 }  // namespace detail
 
-// `price` turns a `LevelPlace` into its cheaper `LevelChange`. No group becomes empty.
-template <typename Price>
-void HideSigns(TuLevels& tu, const int16_t* coefs, Price price) {
-  const int lastRank = tu.LastGroup();
+// `pricerFor(rank)` gives what turns each `LevelPlace` of that group, in coding order, into its cheaper `LevelChange`.
+// No group becomes empty.
+template <typename PricerFor>
+void HideSigns(TuLevels& tu, const int16_t* coefs, PricerFor pricerFor) {
   for (GroupSet rest = tu.codedGroups; rest != 0; rest &= rest - 1) {
     const int rank = tu.Scan().groupRank[std::countr_zero(rest)];
-    detail::FixGroupParity(tu, coefs, rank, rank == lastRank, price);
+    const unsigned mask = tu.NonZeroMask(rank);
+    if (detail::HasWrongParity(tu, rank, mask)) {
+      detail::FixGroupParity(tu, coefs, rank, mask, rank == tu.LastGroup(), pricerFor(rank));
+    }
   }
 }
 
 // For the plain quantiser: a change costs what it adds to the quantisation error. `remainders` is as `QuantFwdDelta`
 // leaves it.
 inline void SignDataHiding(TuLevels& tu, const int16_t* coefs, const int32_t* remainders) {
-  HideSigns(tu, coefs, [remainders](const LevelPlace& place) {
+  const auto price = [remainders](const LevelPlace& place) {
     const int remainder = remainders[place.index];
-    return place.level != 0 && remainder <= 0 ? LevelChange{remainder, -1} : LevelChange{-remainder, +1};
-  });
+    const int step = 1 - 2 * ((place.magnitude != 0) & (remainder <= 0));
+    return LevelChange{-step * remainder, step};
+  };
+  HideSigns(tu, coefs, [price](int /*rank*/) { return price; });
 }
 
 }  // namespace H265Enc

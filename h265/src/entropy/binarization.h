@@ -2,6 +2,7 @@
 // `H265RateEstimator`.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -23,17 +24,20 @@ void CodeExpGolomb(Sink& sink, int value, int k) {
   sink.EncodeBypassBins(biased, suffixLength);
 }
 
-// coeff_abs_level_remaining: a Rice code that turns into an Exp-Golomb code after three prefix bins.
-template <typename Sink>
-void CodeCoeffAbsLevelRemaining(Sink& sink, int value, int rice) {
-  constexpr int kRicePrefixes = 3;
-  if (value < kRicePrefixes << rice) {
-    sink.EncodeBypassBins(~1u, (value >> rice) + 1);
-    sink.EncodeBypassBins(value, rice);
-  } else {
-    sink.EncodeBypassBins(~0u, kRicePrefixes);
-    CodeExpGolomb(sink, value - (kRicePrefixes << rice), rice);
+// The two parts of coeff_abs_level_remaining: a Rice code that turns into an Exp-Golomb code after three prefix bins.
+// Worked out without a branch, which would be as hard to predict as the levels.
+struct LevelRemainderCode {
+  constexpr LevelRemainderCode(int value, int rice) : suffix(value - (2 << rice)) {
+    const int quotient = value >> rice;
+    const int extension = std::bit_width(static_cast<unsigned>(std::max(quotient - 2, 1))) - 1;
+    prefixLength = std::min(quotient, 3) + extension + 1;
+    suffixLength = rice + extension;
   }
-}
+
+  static constexpr uint32_t kPrefix = ~1u;
+  uint32_t suffix;
+  int prefixLength;
+  int suffixLength;
+};
 
 }  // namespace H265Enc

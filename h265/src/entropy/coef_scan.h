@@ -35,12 +35,23 @@ struct CoefScan {
   // [chroma][not the first group][neighbour pattern][scan position] -> ctxInc of sig_coeff_flag, without the base of
   // the chroma contexts.
   std::array<uint8_t, kGroupArea> sigContexts[2][2][4]{};
+
+  int IndexOf(int rank, int position) const { return groupOffset[rank] + offset[position]; }
 };
 
 namespace detail {
 extern const std::array<std::array<CoefScan, kTuSizeCount>, kScanKindCount> kCoefScans;
 // [scan][upper or lower two rows][their non-zero levels in raster order] -> the same by scan position.
 extern const std::array<std::array<std::array<uint16_t, 256>, 2>, kScanKindCount> kRasterToScanMask;
+
+inline constexpr auto kLastPosPrefixes = [] {
+  std::array<uint8_t, 32> prefixes{0, 1};
+  for (unsigned coordinate = 2; coordinate < prefixes.size(); ++coordinate) {
+    const int log2 = std::bit_width(coordinate) - 1;
+    prefixes[coordinate] = static_cast<uint8_t>(2 * log2 + (coordinate >> (log2 - 1) & 1));
+  }
+  return prefixes;
+}();
 }  // namespace detail
 
 // The quantised levels of one transform block, in raster order.
@@ -97,11 +108,7 @@ constexpr int GetSigCtxPattern(GroupSet coded, int place) {
 constexpr int GetCtxCodedSubBlock(int pattern) { return pattern != 0; }
 
 // last_sig_coeff_x_prefix or its twin for a coordinate, and the length of the suffix that follows a prefix.
-constexpr int LastPosPrefix(int coordinate) {
-  if (coordinate < 4) return coordinate;
-  const int log2 = std::bit_width(static_cast<unsigned>(coordinate)) - 1;
-  return 2 * log2 + (coordinate >> (log2 - 1) & 1);
-}
+constexpr int LastPosPrefix(int coordinate) { return detail::kLastPosPrefixes[coordinate]; }
 constexpr int LastPosSuffixLength(int prefix) { return prefix < 4 ? 0 : (prefix >> 1) - 1; }
 constexpr int MaxLastPosPrefix(int log2Size) { return 2 * log2Size - 1; }
 
@@ -116,16 +123,35 @@ struct LastPos {
   int x;
   int y;
 };
-inline LastPos LastPosOf(const TuLevels& tu, int rank, int position) {
-  const int index = tu.Scan().groupOffset[rank] + tu.Scan().offset[position];
+inline LastPos LastPosOf(const TuLevels& tu, int index) {
   const int x = index & ((1 << tu.log2Size) - 1), y = index >> tu.log2Size;
   return tu.scanKind == ScanKind::kVertical ? LastPos{y, x} : LastPos{x, y};
 }
 
-// The Rice parameter of coeff_abs_level_remaining after a level that carried one.
-constexpr int NextRiceParameter(int rice, int magnitude) { return rice + (magnitude > (3 << rice) && rice < 4); }
+// What the levels coded earlier in a group have made of the coding of the next one.
+class LevelCodingState {
+ public:
+  // Only a group's first levels carry coeff_abs_level_greater1_flag.
+  static constexpr int kGreater1Flags = 8;
 
-// A group's first levels in coding order carry coeff_abs_level_greater1_flag.
-inline constexpr int kGreater1FlagsPerGroup = 8;
+  bool HasGreater1Flag() const { return levels_ < kGreater1Flags; }
+  bool HadGreater1() const { return hadGreater1_; }
+  int Greater1Context() const { return std::min(levels_ + 1, 3) & (hadGreater1_ - 1); }
+  // From this magnitude on a level has a coeff_abs_level_remaining.
+  int BaseLevel() const { return 1 + ((2 - hadGreater1_) & -HasGreater1Flag()); }
+  int Rice() const { return rice_; }
+
+  // A magnitude of 0 changes nothing.
+  void Advance(int magnitude) {
+    levels_ += magnitude > 0;
+    hadGreater1_ |= magnitude > 1;
+    rice_ = std::min(rice_ + (magnitude > (3 << rice_)), 4);
+  }
+
+ private:
+  int levels_ = 0;
+  int hadGreater1_ = 0;
+  int rice_ = 0;
+};
 
 }  // namespace H265Enc

@@ -25,7 +25,7 @@ class ResidualCoder {
     const int lastRank = tu_.LastGroup();
     const unsigned lastMask = tu_.NonZeroMask(lastRank);
     const int lastPosition = HighestPosition(lastMask);
-    CodeLastPos(LastPosOf(tu_, lastRank, lastPosition));
+    CodeLastPos(LastPosOf(tu_, scan_.IndexOf(lastRank, lastPosition)));
     CodeSigFlags(lastRank, /*pattern=*/0, lastMask, lastPosition - 1, 0);
     CodeLevels(lastRank, lastMask);
     for (int rank = lastRank - 1; rank >= 0; --rank) CodeEarlierGroup(rank);
@@ -67,48 +67,43 @@ class ResidualCoder {
   }
 
   void CodeLevels(int rank, unsigned mask) {
+    const int contextSet = (rank == 0 || tu_.chroma ? 0 : 2) + previousGroupHadGreater1_;
+    const int greater1Contexts = kCtxGreater1 + tu_.chroma * kChromaGreater1 + 4 * contextSet;
     const int16_t* group = tu_.levels + scan_.groupOffset[rank];
     int magnitudes[kGroupArea];
     int count = 0;
     uint32_t signs = 0;
-    int anyAboveOne = 0;
-    for (unsigned rest = mask; rest != 0;) {
+    int firstAboveOne = 0;  // among the flagged levels
+    LevelCodingState state;
+    for (unsigned rest = mask; rest != 0; ++count) {
       const int n = HighestPosition(rest);
       rest ^= 1u << n;
-      const int level = group[scan_.offset[n]];
-      magnitudes[count] = std::abs(level);
-      anyAboveOne |= magnitudes[count++] >> 1;
+      const int level = group[scan_.offset[n]], magnitude = std::abs(level);
+      magnitudes[count] = magnitude;
       signs = signs << 1 | (level < 0);
+      if (!state.HasGreater1Flag()) continue;
+      sink_.EncodeBin(greater1Contexts + state.Greater1Context(), magnitude > 1);
+      firstAboveOne = state.HadGreater1() ? firstAboveOne : magnitude;
+      state.Advance(magnitude);
     }
 
-    CodeGreaterFlags(rank, magnitudes, std::min(count, kGreater1FlagsPerGroup));
-    const int hidden = signHiding_ && HidesSign(mask);
+    previousGroupHadGreater1_ = state.HadGreater1();
+    if (state.HadGreater1())
+      sink_.EncodeBin(kCtxGreater2 + tu_.chroma * kChromaGreater2 + contextSet, firstAboveOne > 2);
+    const int hidden = signHiding_ & HidesSign(mask);
     sink_.EncodeBypassBins(signs >> hidden, count - hidden);
-    if (anyAboveOne || count > kGreater1FlagsPerGroup) CodeRemainders(magnitudes, count);
-  }
-
-  void CodeGreaterFlags(int rank, const int* magnitudes, int count) {
-    const int contextSet = (rank == 0 || tu_.chroma ? 0 : 2) + previousGroupHadGreater1_;
-    const int greater1Contexts = kCtxGreater1 + tu_.chroma * kChromaGreater1 + 4 * contextSet;
-    int i = 0;
-    for (; i < count && magnitudes[i] == 1; ++i) sink_.EncodeBin(greater1Contexts + std::min(i + 1, 3), 0);
-    previousGroupHadGreater1_ = i < count;
-    if (i == count) return;
-
-    sink_.EncodeBin(greater1Contexts + std::min(i + 1, 3), 1);
-    for (int later = i + 1; later < count; ++later) sink_.EncodeBin(greater1Contexts, magnitudes[later] > 1);
-    sink_.EncodeBin(kCtxGreater2 + tu_.chroma * kChromaGreater2 + contextSet, magnitudes[i] > 2);
+    if (state.HadGreater1() || count > LevelCodingState::kGreater1Flags) CodeRemainders(magnitudes, count);
   }
 
   void CodeRemainders(const int* magnitudes, int count) {
-    int rice = 0;
-    int flaggedBase = 3;  // the first level above 1 is the one with a greater2 flag
+    LevelCodingState state;
     for (int i = 0; i < count; ++i) {
-      const int base = i < kGreater1FlagsPerGroup ? flaggedBase : 1;
-      if (magnitudes[i] > 1) flaggedBase = 2;
-      if (magnitudes[i] < base) continue;
-      CodeCoeffAbsLevelRemaining(sink_, magnitudes[i] - base, rice);
-      rice = NextRiceParameter(rice, magnitudes[i]);
+      const int remainder = magnitudes[i] - state.BaseLevel();
+      const LevelRemainderCode code(remainder, state.Rice());
+      const int present = ~(remainder >> 31);
+      sink_.EncodeBypassBins(code.kPrefix, code.prefixLength & present);
+      sink_.EncodeBypassBins(code.suffix, code.suffixLength & present);
+      state.Advance(magnitudes[i]);
     }
   }
 

@@ -13,7 +13,10 @@ struct alignas(4) MotionVector {
   int16_t y = 0;
 
   // The components wrap to 16 bits, as in a decoder.
-  static constexpr MotionVector Of(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
+  // One word is formed at once, because reading two half-word stores as a word stalls the processor.
+  static constexpr MotionVector Of(int x, int y) {
+    return std::bit_cast<MotionVector>(static_cast<uint16_t>(x) | static_cast<uint32_t>(y) << 16);
+  }
 
   constexpr uint32_t Bits() const { return std::bit_cast<uint32_t>(*this); }
 };
