@@ -5,19 +5,16 @@
 
 #include "plugin/hevc_encoder_plugin.h"
 #include "primitives/cpu.h"
+#include "shared/os/export.h"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#define ZVX_EXPORT extern "C" __declspec(dllexport)
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) opxInit();
   return TRUE;
 }
 #else
-#define ZVX_EXPORT extern "C" __attribute__((visibility("default")))
-
 [[gnu::constructor]] static void OnLoad() { opxInit(); }
 #endif
 

@@ -41,10 +41,10 @@ void EncodeFrames(const StreamCase& streamCase, Host::Encoder& encoder, EncodedS
 
 }  // namespace
 
-EncodedStream Encode(const StreamCase& streamCase) {
+EncodedStream Encode(const StreamCase& streamCase, const std::filesystem::path& library) {
   const ScratchFolder folder;
   const std::filesystem::path dumpFile = folder / "dump.yuv";
-  Host::Session session(Host::LibraryBesideProgram(), streamCase.hostThreads);
+  Host::Session session(library, streamCase.hostThreads);
   Host::Encoder encoder(session);
 
   EncodedStream stream;

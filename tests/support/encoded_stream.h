@@ -22,7 +22,7 @@ struct EncodedStream {
   Bytes dump;
 };
 
-EncodedStream Encode(const StreamCase& streamCase);
+EncodedStream Encode(const StreamCase& streamCase, const std::filesystem::path& library = Host::LibraryBesideProgram());
 
 // The time stamp with which a frame is submitted.
 uint64_t TimeStampOf(const zvxFrameFormat& format, int frame);

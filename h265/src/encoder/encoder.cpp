@@ -76,6 +76,7 @@ H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H2
       dump_(params_, std::move(dumpFileName)) {
   reconstruction_.Create(params_);
   ProvideCodingData();
+  if (params_.gpuPreAnalysis) gpu_.emplace(params_, sps_, pps_, sequencer_);
 }
 
 void H265Encoder::TakeIn(const zvxSurfaceData& surface) {
@@ -102,12 +103,13 @@ zvxStatusCode H265Encoder::EncodeFrame(zvxBitstreamBuffer& bitstream) {
   return ZVX_OK;
 }
 
-// The references are chosen once. A further pass renews only the QP and the slice data.
+// The references are chosen and analysed once. A further pass renews only the QP and the slice data.
 bool H265Encoder::CodeAccessUnit(H265Frame& frame, NalWriter& out) {
   ProvideCodingData();
   accessUnit_.PutParameterSets(out, frame, codedFrames_ == 0);
   const uint64_t parameterSetBytes = out.Size();
   H265Slice slice = SetSlice(params_, sps_, pps_, sequencer_.Dpb(), frame);
+  if (gpu_) pictureCoder_.UseGpuResults(gpu_->Analyse(frame, slice), [this, &frame] { gpu_->LookAhead(frame); });
 
   for (bool recode = false;; recode = true) {
     SetSliceQp(params_, frame, FrameQp(frame), slice);

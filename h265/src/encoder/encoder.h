@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "h265/src/analysis/gpu_pre_analysis.h"
 #include "h265/src/encoder/access_unit_writer.h"
 #include "h265/src/encoder/picture_coder.h"
 #include "h265/src/params/settings.h"
@@ -19,7 +20,7 @@ namespace H265Enc {
 
 class H265Encoder {
  public:
-  // `region` must outlive the encoder. Throws std::bad_alloc.
+  // `region` must outlive the encoder. Throws std::bad_alloc or KrRuntimeError.
   static zvxStatusCode Create(const EncoderSettings& settings, WorkerRegion& region,
                               std::unique_ptr<H265Encoder>& encoder);
 
@@ -60,6 +61,7 @@ class H265Encoder {
   FrameSequencer sequencer_;
   H265Frame reconstruction_;
   std::vector<CodingData> spareCodingData_;  // taken from frames that went back to waiting
+  std::optional<GpuPreAnalysis> gpu_;        // ends before the frames, which its queued work may read
   PictureCoder pictureCoder_;
   AccessUnitWriter accessUnit_;
   FrameDump dump_;

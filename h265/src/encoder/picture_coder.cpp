@@ -1,6 +1,7 @@
 #include "h265/src/encoder/picture_coder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "h265/src/filter/deblocking.h"
 #include "h265/src/filter/sao_estimator.h"
@@ -34,6 +35,11 @@ PictureCoder::PictureCoder(const H265EncoderParams& params, const H265SPS& sps, 
   picture_.ctuQp = ctuQp_;
   picture_.splitStats = splitStats_;
   LayOutSlices();
+}
+
+void PictureCoder::UseGpuResults(const GpuMeResults& results, std::function<void()> lookAhead) {
+  picture_.gpuResults = &results;
+  lookAhead_ = std::move(lookAhead);
 }
 
 std::span<const CodedSlice> PictureCoder::CodePicture(const H265Frame& source, const H265Slice& shared,
@@ -73,6 +79,7 @@ void PictureCoder::RunOnWorkers(void (PictureCoder::*body)(int worker)) {
   wavefront_.Reset();
   region_.Run(params_.numThreads, [this, body](int worker) {
     try {
+      if (worker == 0 && lookAhead_) std::exchange(lookAhead_, nullptr)();
       (this->*body)(worker);
     } catch (...) {
       wavefront_.Stop();

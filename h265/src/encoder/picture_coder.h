@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,10 @@ class PictureCoder {
  public:
   // The arguments must outlive the coder.
   PictureCoder(const H265EncoderParams& params, const H265SPS& sps, const H265PPS& pps, WorkerRegion& region);
+
+  // Has the passes over the next picture follow `results`. In the first of them the calling thread runs `lookAhead`
+  // while the other workers start; when it throws, the pass ends.
+  void UseGpuResults(const GpuMeResults& results, std::function<void()> lookAhead);
 
   // `shared` is what all slices have in common. The result is valid until the next call.
   std::span<const CodedSlice> CodePicture(const H265Frame& source, const H265Slice& shared, H265Frame& reconstruction);
@@ -60,6 +65,7 @@ class PictureCoder {
   std::vector<SaoCtuParams> saoParams_;
 
   PictureCoding picture_;
+  std::function<void()> lookAhead_;  // empty once it has run
 };
 
 }  // namespace H265Enc

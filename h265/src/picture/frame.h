@@ -43,6 +43,8 @@ struct FramePosition {
   int pyramidLayer = 0;
   bool leadingRef = false;  // at an even place of a pyramid, where B frames are references
 
+  int64_t gpuCodingIndex = -1;  // its place in the order of the GPU pre-analysis, once it has one
+
   bool encoded = false;
   bool shortTermRef = false;
   bool longTermRef = false;

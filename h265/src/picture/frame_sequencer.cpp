@@ -23,13 +23,13 @@ void FrameSequencer::Drain() {
   draining_ = true;
 }
 
-H265Frame* FrameSequencer::SelectNextToEncode() {
+H265Frame* FrameSequencer::SelectNextToEncode(const H265FrameList& dpb) {
   // The first I or P frame competes with the first B frame, in pyramid order, that has its later reference.
   H265Frame* anchor = nullptr;
   H265Frame* readyB = nullptr;
   for (H265Frame& frame : waiting_) {
     if (!frame.IsB() && !anchor) anchor = &frame;
-    if (IsReadyB(frame) && (!readyB || frame.pyramidRank < readyB->pyramidRank)) readyB = &frame;
+    if (IsReadyB(frame, dpb) && (!readyB || frame.pyramidRank < readyB->pyramidRank)) readyB = &frame;
   }
   if (anchor && readyB) return anchor->DisplayIndex() < readyB->DisplayIndex() ? anchor : readyB;
   if (anchor || readyB) return anchor ? anchor : readyB;
@@ -73,8 +73,8 @@ bool FrameSequencer::LastInputIsWaitingB() const {
   return !waiting_.empty() && waiting_.back().IsB() && waiting_.back().DisplayIndex() + 1 == pattern_.InputCount();
 }
 
-bool FrameSequencer::IsReadyB(const H265Frame& frame) const {
-  return frame.IsB() && dpb_.CountRefsAfterPoc(frame) >= params_.requiredFutureRefs;
+bool FrameSequencer::IsReadyB(const H265Frame& frame, const H265FrameList& dpb) const {
+  return frame.IsB() && dpb.CountRefsAfterPoc(frame) >= params_.requiredFutureRefs;
 }
 
 // The anchor that the last waiting B frames expect will not come.
@@ -88,7 +88,7 @@ void FrameSequencer::CloseMiniGop() {
 
 // A B frame stays one only when its later reference is coded already, or is itself among the waiting B frames.
 void FrameSequencer::RepairPyramid() {
-  const auto lacksReference = [this](const H265Frame& frame) { return frame.IsB() && !IsReadyB(frame); };
+  const auto lacksReference = [this](const H265Frame& frame) { return frame.IsB() && !IsReadyB(frame, dpb_); };
   std::array<bool, kMaxGopRefDist> rankWaits{};
   for (const H265Frame& frame : waiting_) {
     if (lacksReference(frame)) rankWaits[frame.pyramidRank] = true;

@@ -24,7 +24,9 @@ class FrameSequencer {
   void Drain();
 
   // The frame that can be coded next, or null. Changes nothing.
-  H265Frame* SelectNextToEncode();
+  H265Frame* SelectNextToEncode() { return SelectNextToEncode(dpb_); }
+  // The same if the DPB were `dpb`.
+  H265Frame* SelectNextToEncode(const H265FrameList& dpb);
 
   // Moves the selected frame into the DPB. It is then either completed or abandoned, and stays readable until the next
   // `FindFreeFrame`.
@@ -38,7 +40,7 @@ class FrameSequencer {
 
  private:
   bool LastInputIsWaitingB() const;
-  bool IsReadyB(const H265Frame& frame) const;
+  bool IsReadyB(const H265Frame& frame, const H265FrameList& dpb) const;
   void CloseMiniGop();
   void RepairPyramid();
   void RestartWithIdr();

@@ -1,0 +1,84 @@
+// The plug-in library without a GPU runtime, and with one that fails. It runs from a copy in a folder of its own.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "gpu/kr_device.h"
+#include "tests/gpu/failing_runtime.h"
+#include "tests/os/scratch_folder.h"
+#include "tests/support/encoded_stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GpuFailure : public testing::Test {
+ protected:
+  GpuFailure() { fs::copy_file(Host::LibraryBesideProgram(), plugin_); }
+
+  // Two CTU rows, so that a worker waits for another when the look-ahead fails.
+  EncodedStream Code() const {
+    return Encode(StreamCase("GpuPreAnalysis=on usage=7 size=16x48 frames=3 dist=1 refs=2 ThreadCount=2"), plugin_);
+  }
+
+  const ScratchFolder folder_;
+  const fs::path plugin_ = folder_ / Host::LibraryBesideProgram().filename();
+  const fs::path programFolder_ = Host::LibraryBesideProgram().parent_path();
+};
+
+TEST_F(GpuFailure, InitFailsWithoutARuntimeAndIgnoresOneInTheWorkingDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(programFolder_);
+  ASSERT_TRUE(fs::exists(H265Enc::kKrRuntimeLibrary));
+  EXPECT_EQ(Code().initStatus, ZVX_E_FAILED);
+  fs::current_path(before);
+  EXPECT_TRUE(Encode(StreamCase("usage=7 frames=1"), plugin_).Accepted());
+}
+
+TEST_F(GpuFailure, EveryFailingCallIsReportedAndLeavesNothingBehind) {
+  fs::copy_file(programFolder_ / FAILING_RUNTIME_NAME, folder_ / H265Enc::kKrRuntimeLibrary);
+  const auto runtime = Kelp::Library::Load(folder_ / H265Enc::kKrRuntimeLibrary);
+  ASSERT_TRUE(runtime);
+  RuntimeFailure& failure = *runtime.Symbol<FailureFunction*>("Failure")();
+
+  for (const std::string name : {"CreateKrDeviceEx",
+                                 "CreateQueue",
+                                 "CreateProgramFromBlob",
+                                 "CreateKernelByName",
+                                 "CreateGpuSurface2D",
+                                 "CreateGpuBuffer",
+                                 "WriteSurface",
+                                 "QuerySysMemSurface2DLayout",
+                                 "CreateSysMemSurface2D",
+                                 "CreateSysMemBuffer",
+                                 "CreateGpuMeSurfaceIndex",
+                                 "QueryIndex",
+                                 "BindArgument",
+                                 "SetThreadTotal",
+                                 "CreateThreadSpace",
+                                 "CreateTask",
+                                 "AppendKernel",
+                                 "QueueTask",
+                                 "QueueUpload",
+                                 "WaitDone"}) {
+    const std::string operation = "::" + name + "(";
+    failure = {operation.c_str()};
+    const EncodedStream sound = Code();
+    ASSERT_TRUE(sound.Accepted() && sound.failure == ZVX_OK);
+    const int calls = failure.calls;
+    ASSERT_GT(calls, 0) << name;
+
+    for (const int call : std::set{1, (calls + 1) / 2, calls}) {
+      SCOPED_TRACE(name + ", call " + std::to_string(call));
+      failure = {operation.c_str(), call};
+      const EncodedStream stream = Code();
+      EXPECT_EQ(stream.Accepted() ? stream.failure : stream.initStatus, ZVX_E_FAILED);
+      EXPECT_EQ(failure.devices, 0);
+      EXPECT_LE(failure.objectsLeft, 1u) << "only the queue ends with its device";
+    }
+  }
+}
+
+}  // namespace
