@@ -1,4 +1,4 @@
-#include "h265/src/ctu/intra_references.h"
+#include "h265/src/ctu/intra/intra_references.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "h265/src/ctu/rdoq.h"
+#include "h265/src/ctu/residual/rdoq.h"
 
 namespace H265Enc {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "h265/kernels/kernel_table.h"
-#include "h265/src/ctu/sign_hiding.h"
+#include "h265/src/ctu/residual/sign_hiding.h"
 #include "h265/src/entropy/bitstream.h"
 #include "h265/src/entropy/rate_estimator.h"
 #include "h265/src/entropy/residual_syntax.h"

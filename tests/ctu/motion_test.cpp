@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "h265/src/ctu/motion_search.h"
+#include "h265/src/ctu/inter/motion_search.h"
 #include "tests/ctu/scene.h"
 
 namespace H265Enc {

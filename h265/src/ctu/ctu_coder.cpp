@@ -1,7 +1,7 @@
 #include "h265/src/ctu/ctu_coder.h"
 
-#include "h265/src/ctu/ctu_writer.h"
-#include "h265/src/ctu/qp_prediction.h"
+#include "h265/src/ctu/syntax/ctu_writer.h"
+#include "h265/src/ctu/syntax/qp_prediction.h"
 
 namespace H265Enc {
 

@@ -1,7 +1,7 @@
 #include "h265/src/ctu/final_pass.h"
 
-#include "h265/src/ctu/cu_syntax.h"
-#include "h265/src/ctu/intra_prediction.h"
+#include "h265/src/ctu/intra/intra_prediction.h"
+#include "h265/src/ctu/syntax/cu_syntax.h"
 #include "h265/src/entropy/residual_syntax.h"
 
 namespace H265Enc {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "h265/src/ctu/ctu_levels.h"
-#include "h265/src/ctu/motion_compensation.h"
-#include "h265/src/ctu/tu_coder.h"
+#include "h265/src/ctu/inter/motion_compensation.h"
+#include "h265/src/ctu/residual/tu_coder.h"
 
 namespace H265Enc {
 

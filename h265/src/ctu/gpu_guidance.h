@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "h265/src/ctu/vector_search.h"
+#include "h265/src/ctu/inter/vector_search.h"
 
 namespace H265Enc {
 

@@ -1,9 +1,9 @@
 #include "h265/src/ctu/mode_decision.h"
 
 #include "h265/src/ctu/block_ops.h"
-#include "h265/src/ctu/cu_syntax.h"
 #include "h265/src/ctu/gpu_guidance.h"
 #include "h265/src/ctu/split_statistics.h"
+#include "h265/src/ctu/syntax/cu_syntax.h"
 
 namespace H265Enc {
 namespace {

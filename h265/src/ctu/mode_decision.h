@@ -3,8 +3,8 @@
 // alternative is priced from the same context states.
 #pragma once
 
-#include "h265/src/ctu/inter_decision.h"
-#include "h265/src/ctu/intra_decision.h"
+#include "h265/src/ctu/inter/inter_decision.h"
+#include "h265/src/ctu/intra/intra_decision.h"
 
 namespace H265Enc {
 

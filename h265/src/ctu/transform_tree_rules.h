@@ -24,11 +24,11 @@ class TuSizeRange {
     log2Min_ = std::clamp(cu.log2Size - maxDepth - impliedSplit, params.log2MinTuSize, log2Max_);
   }
 
-  int Log2Max() const { return log2Max_; }
-  int Log2Min() const { return log2Min_; }
+  int GetTuLog2MaxSize() const { return log2Max_; }
+  int GetTuLog2MinSize() const { return log2Min_; }
   int TuDepth(const QuadBlock& tu) const { return tu.depth - cuDepth_; }
 
-  SplitRule RuleFor(const QuadBlock& tu) const {
+  SplitRule GetTuSplitMode(const QuadBlock& tu) const {
     if (tu.log2Size > log2Max_) return SplitRule::kForced;
     return tu.log2Size > log2Min_ ? SplitRule::kOptional : SplitRule::kNever;
   }

@@ -1,0 +1,118 @@
+#include "h265/src/ctu/inter/pu_predictor.h"
+
+#include <bit>
+
+#include "h265/kernels/kernel_table.h"
+#include "h265/src/ctu/block_ops.h"
+
+namespace H265Enc {
+namespace {
+
+using LumaInterpolator = Interpolator<Plane::kLuma>;
+
+}  // namespace
+
+void PuPredictor::StartCtu() {
+  rect_ = {};
+  for (int list = 0; list < site_.NumRefLists(); ++list) {
+    for (int refIdx = 0; refIdx < site_.slice->numRefIdx[list]; ++refIdx) {
+      const H265Frame& frame = site_.RefFrame(list, refIdx);
+      ctuInPictures_[PictureOf(list, refIdx)] = ConstBlockView{frame.planeY, frame.pitch}.At(site_.ctuX, site_.ctuY);
+    }
+  }
+}
+
+void PuPredictor::SetPu(const PuRect& rect) {
+  if (rect == rect_) return;
+  rect_ = rect;
+  pitch_ = static_cast<int>(std::bit_ceil(static_cast<unsigned>(rect.width)));
+  Forget();
+}
+
+RefVectors PuPredictor::Normalise(const Motion& motion) const {
+  const auto of = [&](int list) {
+    return RefVector{PictureOf(list, motion.refIdx[list]), compensator_.Bounds().ClipMv(motion.mv[list])};
+  };
+  const RefVector first = of(motion.FirstList()), second = motion.IsBi() ? of(1) : first;
+  return first.Bits() <= second.Bits() ? RefVectors{first, second} : RefVectors{second, first};
+}
+
+void PuPredictor::Predict(RefVectors refs, BlockView to) {
+  const int width = rect_.width, height = rect_.height;
+  const auto [first, second] = refs.first.IsInteger() ? RefVectors{refs.second, refs.first} : refs;
+  if (first.IsInteger()) return AverageBlocks(Samples(first), Samples(second), to, width, height);
+
+  // Two blocks and two passes at most are made below.
+  if (arenaUsed_ + 4 * (height + kLumaTapCount + 1) * pitch_ > kArenaValues) Forget();
+  Kept& block = Block(first);
+  const int16_t* const values = block.values;
+  if (second.IsInteger()) {
+    const ConstBlockView other = Samples(second);
+    return Kernels().PredAvgPix8u(values, pitch_, other.data, other.pitch, to.data, to.pitch, width, height);
+  }
+  const int16_t* otherValues = values;
+  if (!refs.IsUni()) {
+    const bool saturated = HasSaturated(first, block);  // before the other block can take its place
+    Kept& other = Block(second);
+    if (saturated || HasSaturated(second, other)) {
+      return LumaInterpolator(width, height).PredictBi(Locate(first), Locate(second), to);
+    }
+    otherValues = other.values;
+  }
+  Kernels().PredAvg8u(values, pitch_, otherValues, pitch_, to.data, to.pitch, width, height);
+}
+
+PuPredictor::Kept& PuPredictor::Block(RefVector ref) {
+  Kept& block = blocks_[ref.picture][ref.mv.y & (kPlaces - 1)][ref.mv.x & (kPlaces - 1)];
+  if (block.generation == generation_ && block.mv == ref.mv) return block;
+  block.generation = generation_;
+  block.mv = ref.mv;
+  block.mayHaveSaturated = true;
+
+  const RefBlock place = Locate(ref);
+  const LumaInterpolator interpolator(rect_.width, rect_.height);
+  if (place.fracY == 0) {
+    block.values = FilteredRows(ref, 0, rect_.height, 0);
+  } else if (place.fracX == 0) {
+    block.values = Allocate(rect_.height);
+    interpolator.PredictIntermediate(place, {block.values, pitch_});
+  } else {
+    // The search patterns begin at their top, so one more row also serves their lower points.
+    const int16_t* rows = FilteredRows(ref, -interpolator.kRowsBefore, rect_.height + kLumaTapCount - 1, 1);
+    block.values = Allocate(rect_.height);
+    interpolator.FilterColumns({rows, pitch_}, place.fracY, {block.values, pitch_});
+  }
+  return block;
+}
+
+// `firstRow` counts from the vector's integer part.
+int16_t* PuPredictor::FilteredRows(RefVector ref, int firstRow, int rows, int spareRows) {
+  const int first = (ref.mv.y >> 2) + firstRow;
+  Kept& pass = passes_[ref.picture][ref.mv.x & (kPlaces - 1)];
+  if (pass.generation != generation_ || pass.mv.x != ref.mv.x || first < pass.firstRow || first + rows > pass.endRow) {
+    pass = {generation_, Allocate(rows + spareRows), ref.mv, false, first, first + rows + spareRows};
+    LumaInterpolator(rect_.width, rect_.height)
+        .FilterRows(Locate(ref), firstRow, rows + spareRows, {pass.values, pitch_});
+  }
+  return pass.values + (first - pass.firstRow) * pitch_;
+}
+
+bool PuPredictor::HasSaturated(RefVector ref, Kept& block) const {
+  block.mayHaveSaturated =
+      block.mayHaveSaturated &&
+      LumaInterpolator(rect_.width, rect_.height).HasSaturated(Locate(ref), {block.values, pitch_});
+  return block.mayHaveSaturated;
+}
+
+int16_t* PuPredictor::Allocate(int rows) {
+  int16_t* const values = arena_ + arenaUsed_;
+  arenaUsed_ += rows * pitch_;
+  return values;
+}
+
+void PuPredictor::Forget() {
+  ++generation_;
+  arenaUsed_ = 0;
+}
+
+}  // namespace H265Enc

@@ -1,0 +1,122 @@
+#include "h265/src/ctu/inter/vector_search.h"
+
+#include <algorithm>
+#include <span>
+
+namespace H265Enc {
+namespace {
+
+// Steps, in quarter samples.
+constexpr int kWholeSample = 4;
+constexpr int kHalfSample = 2;
+constexpr int kQuarterSample = 1;
+
+// Values of the option `integerSearchMode`; any other leaves the start as it is.
+constexpr int kPatternSearch = 1;
+constexpr int kFullSearch = 100;
+constexpr int kFullSearchRange = 64;
+
+// Values of the option `subPelSearchMode`; any other is one diamond per step.
+constexpr int kNoSubSamples = 1;
+constexpr int kHalfSampleSquare = 2;
+constexpr int kSquares = 3;
+constexpr int kDoubleDiamonds = 5;
+
+constexpr int kSquarePoints = 8;
+
+// Halves go down.
+int NearestWholeSample(int component) { return std::min(component + 1, int{INT16_MAX}) & -kWholeSample; }
+
+}  // namespace
+
+VectorCost VectorSearch::Run(const PuRect& rect) {
+  metric_ = IntegerMetric(params_);
+  Start();
+  if (params_.integerSearchMode == kPatternSearch) MotionSearchIntPel(rect);
+  if (params_.integerSearchMode == kFullSearch) FullSearch();
+  if (params_.subPelSearchMode != kNoSubSamples) MotionSearchSubPel();
+  return best_;
+}
+
+[[gnu::always_inline]] inline bool VectorSearch::Try(MotionVector centre, int step, Offset offset) {
+  const int x = centre.x + step * offset.x, y = centre.y + step * offset.y;
+  if (!bounds_.Contains(x, y)) return false;
+  const MotionVector mv = MotionVector::Of(x, y);
+  const int mvdCost = rates_.OfMvd(mv, predictors_);
+  if (mvdCost >= best_.cost) return false;
+  const int cost = meter_.CostUniPredPu({picture_, mv}, metric_) + mvdCost;
+  if (cost >= best_.cost) return false;
+  best_ = {mv, cost, mvdCost};
+  return true;
+}
+
+void VectorSearch::Start() {
+  MotionVector start = bounds_.ClipMv(predictors_[0]);
+  int distortion = meter_.CostUniPredPu({picture_, start}, metric_);
+  if (const MotionVector second = bounds_.ClipMv(predictors_[1]); second != start) {
+    if (const int other = meter_.CostUniPredPu({picture_, second}, metric_); other < distortion) {
+      start = second;
+      distortion = other;
+    }
+  }
+  const MotionVector whole = MotionVector::Of(NearestWholeSample(start.x), NearestWholeSample(start.y));
+  if (whole != start) distortion = meter_.CostUniPredPu({picture_, whole}, metric_);
+  const int mvdCost = whole != start ? rates_.OfMvd(whole, predictors_) : rates_.OfZeroMvd();
+  best_ = {whole, distortion + mvdCost, mvdCost};
+}
+
+// Ever larger squares around the start, then ever smaller ones around the best.
+void VectorSearch::MotionSearchIntPel(const PuRect& rect) {
+  constexpr int kMinRange = 16;
+  const MotionVector start = best_.mv;
+  const int lastStep = kWholeSample * std::max(std::min(rect.width, rect.height), kMinRange);
+  int bestStep = kWholeSample;
+  for (int step = kWholeSample; step <= lastStep; step *= 2) {
+    for (const Offset offset : kSquare) {
+      if (Try(start, step, offset)) bestStep = step;
+    }
+  }
+  for (int step = bestStep / 2; step >= kWholeSample; step /= 2) RefineIntPel(step);
+}
+
+// Moves the square for as long as that helps. After a move only its new points are tried: five after a move to a
+// corner, three after one to a side.
+void VectorSearch::RefineIntPel(int step) {
+  for (int first = 0, count = kSquarePoints;;) {
+    const MotionVector centre = best_.mv;
+    int improving = -1;
+    for (int i = first; i < first + count; ++i) {
+      if (Try(centre, step, kSquare[i % kSquarePoints])) improving = i % kSquarePoints;
+    }
+    if (improving < 0) return;
+    const int reach = improving % 2 == 0 ? 2 : 1;
+    first = (improving - reach + kSquarePoints) % kSquarePoints;
+    count = 2 * reach + 1;
+  }
+}
+
+void VectorSearch::FullSearch() {
+  const MotionVector start = best_.mv;
+  for (int y = -kFullSearchRange; y <= kFullSearchRange; ++y) {
+    for (int x = -kFullSearchRange; x <= kFullSearchRange; ++x) Try(start, kWholeSample, {x, y});
+  }
+}
+
+void VectorSearch::MotionSearchSubPel() {
+  if (metric_ != SubSampleMetric(params_)) {
+    metric_ = SubSampleMetric(params_);
+    best_.cost = meter_.CostUniPredPu({picture_, best_.mv}, metric_) + best_.mvdCost;
+  }
+  const int mode = params_.subPelSearchMode;
+  const bool square = mode == kHalfSampleSquare || mode == kSquares;
+  const std::span<const Offset> pattern = square ? std::span<const Offset>(kSquare) : kDiamond;
+  const int passes = mode == kDoubleDiamonds ? 2 : 1;
+  for (int step = kHalfSample; step >= (mode == kHalfSampleSquare ? kHalfSample : kQuarterSample); --step) {
+    for (int pass = 0; pass < passes; ++pass) {
+      const MotionVector centre = best_.mv;
+      for (const Offset offset : pattern) Try(centre, step, offset);
+    }
+  }
+}
+
+}  // namespace H265Enc
