@@ -149,7 +149,6 @@ class CaseWriter {
       if (kOptionValues.contains(option.name)) Put(option.name, AnyOf(kOptionValues.at(option.name)));
     }
     if (exhaustiveSearch_) Put("IntegerSearchMode", 100);
-    Put("GpuPreAnalysis", "off");
   }
 
   // One falling chain, with gaps that the preset fills.

@@ -45,7 +45,7 @@ bool DependsOnThreads(StreamCase streamCase, const EncodedStream& stream) {
   zvxExtHevcEncOptions& options = streamCase.options;
   if (options.ThreadCount <= 1 || streamCase.hostThreads == 1 || options.Wpp == kOptionOff) return false;
   options.Wpp = kOptionOn;
-  streamCase.hostThreads = options.ThreadCount = 1;
+  streamCase.hostThreads = streamCase.config.asyncDepth = options.ThreadCount = 1;
   return Encode(streamCase).bytes != stream.bytes;
 }
 

@@ -12,6 +12,7 @@ inline constexpr const char* kPortableCases[] = {
     "usage=2 frames=3 size=48x32 contrast=3000 noise=1 qp=22 MotionSearchSatd=3",
     "usage=5 frames=2 size=32x32 noise=256 qp=0",
     "usage=6 frames=12 size=48x48 scene=5 cbr=60 buffer=2",
+    "usage=6 frames=3 size=64x48 GpuPreAnalysis=on",
 };
 
 inline std::filesystem::path StreamFile(const std::filesystem::path& folder, size_t index) {
