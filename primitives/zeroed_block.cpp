@@ -23,6 +23,8 @@ namespace {
 
 // A 1080p frame takes two page faults in place of a thousand, and as few entries of the TLB.
 constexpr size_t kHugePage = size_t{2} << 20;
+// From here on, clearing a whole huge page is cheaper than faulting the small ones in.
+constexpr size_t kWorthAHugePage = kHugePage / 4;
 
 }  // namespace
 
@@ -37,7 +39,7 @@ ZeroedBlock::Owner ZeroedBlock::FromHugePages(size_t length) {
   return Owner(start, {mapping, mappedLength});
 }
 
-ZeroedBlock::ZeroedBlock(size_t length) : start_(length >= kHugePage / 2 ? FromHugePages(length) : FromHeap(length)) {}
+ZeroedBlock::ZeroedBlock(size_t length) : start_(length >= kWorthAHugePage ? FromHugePages(length) : FromHeap(length)) {}
 
 void ZeroedBlock::Release::operator()(void*) const {
   if (mappedLength > 0) {

@@ -5,6 +5,7 @@
 #include <ios>
 #include <numeric>
 #include <string_view>
+#include <vector>
 
 #include "host/cli/numbers.h"
 
@@ -141,7 +142,7 @@ void VideoReader::ReadLuma(uint8_t* plane, size_t pitch) {
 
 void VideoReader::ReadChroma(uint8_t* plane, size_t pitch) {
   const size_t pairs = format_.width / 2, rows = format_.height / 2;
-  chroma_.resize(2 * pairs * rows);
+  if (chroma_.empty()) chroma_ = AlignedBuffer<uint8_t>(2 * pairs * rows);
   Read(chroma_.data(), chroma_.size());
   for (size_t y = 0; y < rows; ++y) {
     const uint8_t* const u = chroma_.data() + y * pairs;

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
-#include <vector>
 
+#include "primitives/aligned_buffer.h"
 #include "zvx/frame.h"
 
 namespace Host {
@@ -72,7 +72,7 @@ class VideoReader {
   const bool raw_;
   VideoFormat format_;
   std::string readAhead_;  // taken from the source, and not yet consumed
-  std::vector<uint8_t> chroma_;
+  AlignedBuffer<uint8_t> chroma_;  // both planes, as they come
   uint64_t framesRead_ = 0;
 };
 

@@ -32,7 +32,7 @@ TEST(Memory, AlignPtrRoundsUp) {
 // Large blocks come from another source than small ones.
 TEST(Memory, AlignedBufferOfAnySizeIsAlignedWholeAndZeroedAlsoWhenReused) {
   constexpr ptrdiff_t kMiB = 1 << 20;
-  for (const ptrdiff_t size : {ptrdiff_t{1}, kMiB - 1, kMiB, 2 * kMiB, 2 * kMiB + 1}) {
+  for (const ptrdiff_t size : {ptrdiff_t{1}, kMiB / 2 - 1, kMiB / 2, 2 * kMiB, 2 * kMiB + 1}) {
     for (int use = 0; use < 2; ++use) {
       AlignedBuffer<uint8_t> buffer(size);
       EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.data()) % 64, 0u);

@@ -62,7 +62,7 @@ class PictureCoder {
   std::vector<uint16_t> ctuSliceIndex_;
   std::vector<int8_t> ctuQp_;
   std::vector<CtuSplitStats> splitStats_;
-  std::vector<SaoCtuParams> saoParams_;
+  AlignedBuffer<SaoCtuParams> saoParams_;  // off until decided
 
   PictureCoding picture_;
   std::function<void()> lookAhead_;  // empty once it has run

@@ -13,7 +13,8 @@ namespace H265Enc {
 inline constexpr int kSaoMaxOffset = 7;
 inline constexpr int kSaoCodedOffsets = 4;
 
-enum class SaoMode { kOff, kNew, kMerge };
+// Zeroed parameters are off.
+enum class SaoMode { kOff = 0, kNew, kMerge };
 
 enum SaoMergeDirection { kSaoMergeLeft, kSaoMergeUp, kSaoMergeDirections };
 
