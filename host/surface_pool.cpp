@@ -24,11 +24,11 @@ SurfacePool::SurfacePool(VideoCORE& core, zvxFrameRequest request)
 
 SurfacePool::~SurfacePool() { core_.FreeFrames(&videoFrames_, kSearchJoinedCores); }
 
-// Left untouched, so that a surface takes memory only once it is used, and coding starts sooner.
+// A surface takes memory only once it is used, so coding starts sooner.
 void SurfacePool::AllocateSystemMemory() {
   for (zvxSurface& surface : surfaces_) {
     const size_t lumaBytes = size_t{surface.format.width} * surface.format.height;
-    surface.data.y = systemFrames_.emplace_back(std::make_unique_for_overwrite<uint8_t[]>(lumaBytes * 3 / 2)).get();
+    surface.data.y = systemFrames_.emplace_back(lumaBytes + lumaBytes / 2).data();
     surface.data.uv = surface.data.y + lumaBytes;
     surface.data.SetPitch(surface.format.width);
   }

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
+#include "primitives/aligned_buffer.h"
 #include "shared/src/video_core.h"
 #include "zvx/ext_buffers.h"
 #include "zvx/frame.h"
@@ -43,7 +43,7 @@ class SurfacePool {
   const uint16_t type_;
   std::vector<zvxSurface> surfaces_;
   std::vector<zvxSurface*> pointers_;
-  std::vector<std::unique_ptr<uint8_t[]>> systemFrames_;
+  std::vector<AlignedBuffer<uint8_t>> systemFrames_;
   zvxFrameResponse videoFrames_{};
 };
 
