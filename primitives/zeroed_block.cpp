@@ -39,7 +39,8 @@ ZeroedBlock::Owner ZeroedBlock::FromHugePages(size_t length) {
   return Owner(start, {mapping, mappedLength});
 }
 
-ZeroedBlock::ZeroedBlock(size_t length) : start_(length >= kWorthAHugePage ? FromHugePages(length) : FromHeap(length)) {}
+ZeroedBlock::ZeroedBlock(size_t length)
+    : start_(length >= kWorthAHugePage ? FromHugePages(length) : FromHeap(length)) {}
 
 void ZeroedBlock::Release::operator()(void*) const {
   if (mappedLength > 0) {

@@ -71,7 +71,7 @@ class VideoReader {
   std::streambuf& source_;
   const bool raw_;
   VideoFormat format_;
-  std::string readAhead_;  // taken from the source, and not yet consumed
+  std::string readAhead_;          // taken from the source, and not yet consumed
   AlignedBuffer<uint8_t> chroma_;  // both planes, as they come
   uint64_t framesRead_ = 0;
 };

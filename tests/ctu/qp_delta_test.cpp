@@ -73,7 +73,11 @@ class QpDeltaStream {
     if (slice.substreams.empty() || (params_.wpp && column == 0)) StartSubstream(slice);
     H265Bitstream& writer = slice.substreams.back();
     coder_->CodeCtu(scene_.picture, slice.header, address, writer.contexts);
+    H265RateEstimator estimator;
+    estimator.contexts = writer.contexts;
+    coder_->CountCuBits(estimator);
     coder_->PutCodingQuadtree(writer);
+    EXPECT_TRUE(estimator.contexts == writer.contexts) << "the counter saw other bins in CTU " << address;
     ctusStartingWithPredictedQp +=
         scene_.reconstruction.cuData[address * params_.numPartsInCtu].qp != scene_.ctuQp[address];
 

@@ -25,6 +25,8 @@ void H265CtuCoder::CodeCtu(const PictureCoding& picture, const H265Slice& slice,
   UpdateUncodedCuQp(site_);
 }
 
-void H265CtuCoder::PutCodingQuadtree(H265Bitstream& writer) { WriteCodingQuadtree(writer, site_, finalPass_.Levels()); }
+void H265CtuCoder::PutCodingQuadtree(H265Bitstream& writer) { CodeCodingQuadtree(writer, site_, finalPass_.Levels()); }
+
+void H265CtuCoder::CountCuBits(H265RateEstimator& rateEst) { CodeCodingQuadtree(rateEst, site_, finalPass_.Levels()); }
 
 }  // namespace H265Enc

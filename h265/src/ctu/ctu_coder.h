@@ -25,6 +25,8 @@ class H265CtuCoder {
 
   // Writes coding_quadtree() of the CTU that was coded last.
   void PutCodingQuadtree(H265Bitstream& writer);
+  // Counts the same bins.
+  void CountCuBits(H265RateEstimator& rateEst);
 
  private:
   CtuSite site_;

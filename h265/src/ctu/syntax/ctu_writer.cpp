@@ -1,6 +1,7 @@
 #include "h265/src/ctu/syntax/ctu_writer.h"
 
 #include "h265/src/ctu/syntax/cu_syntax.h"
+#include "h265/src/entropy/bitstream.h"
 #include "h265/src/entropy/residual_syntax.h"
 
 namespace H265Enc {
@@ -14,9 +15,10 @@ struct ChromaFlags {
   bool Any() const { return cb || cr; }
 };
 
+template <typename Sink>
 class CtuWriter {
  public:
-  CtuWriter(H265Bitstream& writer, const CtuSite& site, CtuLevels& levels)
+  CtuWriter(Sink& writer, const CtuSite& site, CtuLevels& levels)
       : writer_(writer), site_(site), levels_(levels), syntax_(writer, site) {}
 
   void PutCodingQuadtree(const QuadBlock& node) {
@@ -87,18 +89,22 @@ class CtuWriter {
     CodeResidual(writer_, tu, site_.pps);
   }
 
-  H265Bitstream& writer_;
+  Sink& writer_;
   const CtuSite& site_;
   CtuLevels& levels_;
-  CuSyntax<H265Bitstream> syntax_;
+  CuSyntax<Sink> syntax_;
   CuPartData cu_;  // the first record of the CU being written
   bool cuQpDeltaPending_ = false;
 };
 
 }  // namespace
 
-void WriteCodingQuadtree(H265Bitstream& writer, const CtuSite& site, CtuLevels& levels) {
+template <typename Sink>
+void CodeCodingQuadtree(Sink& writer, const CtuSite& site, CtuLevels& levels) {
   CtuWriter(writer, site, levels).PutCodingQuadtree(site.Root());
 }
+
+template void CodeCodingQuadtree(H265Bitstream&, const CtuSite&, CtuLevels&);
+template void CodeCodingQuadtree(H265RateEstimator&, const CtuSite&, CtuLevels&);
 
 }  // namespace H265Enc

@@ -3,11 +3,11 @@
 
 #include "h265/src/ctu/ctu_levels.h"
 #include "h265/src/ctu/ctu_site.h"
-#include "h265/src/entropy/bitstream.h"
 
 namespace H265Enc {
 
-// coding_quadtree() of H.265 clause 7.3.8.4.
-void WriteCodingQuadtree(H265Bitstream& writer, const CtuSite& site, CtuLevels& levels);
+// coding_quadtree() of H.265 clause 7.3.8.4, into an `H265Bitstream` or an `H265RateEstimator`.
+template <typename Sink>
+void CodeCodingQuadtree(Sink& writer, const CtuSite& site, CtuLevels& levels);
 
 }  // namespace H265Enc
