@@ -52,7 +52,7 @@ ZVX_INLINE Ints BinsOf(Ints horizontal, Ints vertical) {
   const Floats hh = h * h, vv = v * v;
   const Floats arctan = h * v / (MulAdd(hh < vv ? hh : vv, kArctanFactor, hh > vv ? hh : vv) + kEpsilon);
   const Floats ifHorizontal = h > 0 ? kHalfPi - arctan + kPi : kThreeHalvesPi - arctan;
-  const Floats ifVertical = (v < 0) | (h >= 0) ? arctan + kPi : arctan + kTwoPi - kPi;
+  const Floats ifVertical = ((v < 0) | (h >= 0)) ? arctan + kPi : arctan + kTwoPi - kPi;
   const Floats angle = hh > vv ? ifHorizontal : ifVertical;
   return __builtin_convertvector(MulAdd(angle - kFirstBinAngle, kBinsPerRadian, Splat(kFirstBin)), Ints);
 }

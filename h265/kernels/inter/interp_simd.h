@@ -70,7 +70,9 @@ template <int kTaps, int kColumns, int kRows, typename Source>
 void FilterDown(const Pass<Source>& pass, auto round) {
   constexpr int kBytes = kColumns * sizeof(Source), kLast = kTaps / 2 - 1;
   const Filter<Source, kTaps, VectorBytes(kBytes, kRows)> filter(pass.frac);
-  auto [src, srcPitch, dst, dstPitch, frac, height] = pass;
+  const Source* src = pass.src;
+  auto* dst = pass.dst;
+  const auto srcPitch = pass.srcPitch, dstPitch = pass.dstPitch;
   Vector<VectorBytes(kBytes, kRows)> low[kLast + 1], high[kLast + 1];
   const auto takeRowPair = [&](int j) {
     const auto upper = LoadRows<kBytes, kRows>(src, srcPitch),
@@ -82,7 +84,7 @@ void FilterDown(const Pass<Source>& pass, auto round) {
 
   ZVX_UNROLL
   for (int j = 0; j < kLast; ++j) takeRowPair(j);
-  for (; height >= kRows; height -= 2, dst += 2 * dstPitch) {
+  for (int height = pass.height; height >= kRows; height -= 2, dst += 2 * dstPitch) {
     takeRowPair(kLast);
     StoreSums<Source, kColumns, kRows>(dst, dstPitch, round(filter.Apply(low)), round(filter.Apply(high)));
     ZVX_UNROLL

@@ -54,7 +54,8 @@ Motion MotionSearch::MotionSearchPu(PuCandidates& candidates, InterDirection pre
   const MotionCost bi = triesBi ? SearchBi(candidates, uni, directionBits[kFromBoth]) : MotionCost{};
   const MotionCost merge = triesMerge ? SearchMerge(candidates) : MotionCost{};
   // In the order in which they win ties.
-  return std::ranges::min({merge, uni[0], uni[1], bi}, {}, &MotionCost::cost).motion;
+  const MotionCost results[] = {merge, uni[0], uni[1], bi};
+  return std::ranges::min(results, {}, &MotionCost::cost).motion;
 }
 
 MotionSearch::UniResults MotionSearch::SearchLists(const PuCandidates& candidates,
