@@ -1,5 +1,5 @@
 // Which task produces which dependency value. An entry lives from its producer's submission to its success; that of a
-// failed producer stays, so that later tasks which need the value fail too.
+// failed producer stays until it is forgotten, so that later tasks which need the value fail too.
 #pragma once
 
 #include <vector>
@@ -23,6 +23,15 @@ class DependencyTable {
 
   // Frees the entries of a task that has succeeded; marks those of one that has failed.
   void SettleOutputs(const ZVX_SCHEDULER_TASK& task);
+
+  // Frees the entries of the failed producers that `matches` picks. Values are addresses, and come to mean other
+  // objects once their owners have freed them.
+  template <typename Predicate>
+  void ForgetFailures(Predicate matches) {
+    for (zvxDependencyEntry& entry : entries_) {
+      if (entry.status < 0 && matches(*entry.producer)) entry = {};
+    }
+  }
 
   // Null when no entry has that value, which is not null.
   const ZVX_SCHEDULER_TASK* FindProducer(const void* value) const;

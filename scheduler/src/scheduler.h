@@ -39,6 +39,7 @@ class ZVXIScheduler : public ZVXIUnknown {
   // Waits for the task that names `dependency` as an output, if there is one.
   virtual zvxStatusCode WaitForDependency(const void* dependency) = 0;
 
+  // From then on the outputs of the owner's failed tasks abort no further task.
   virtual zvxStatusCode WaitForOwnerTasks(const void* owner) = 0;
 
   // Lets threads into the owner's tasks again after their routines answered ZVX_ROUTINE_IDLE.
@@ -47,7 +48,7 @@ class ZVXIScheduler : public ZVXIUnknown {
   virtual zvxStatusCode GetInitState() = 0;
   virtual zvxStatusCode GetInitParams(zvxSchedulerInitParams* params) = 0;
 
-  // Takes ended tasks out of the queues.
+  // Takes ended tasks out of the queues. The outputs of those whose failure a wait has answered abort no further task.
   virtual zvxStatusCode RecycleTasks() = 0;
 
   // Accepts the hints 0 to 2, and ignores them.

@@ -87,6 +87,8 @@ void zvxSchedulerCore::CollectFinishedTasks(bool all) {
 zvxStatusCode zvxSchedulerCore::RecycleTasks() {
   if (!IsInitialized()) return ZVX_E_NOT_INITIALIZED;
   const ZvxAutoMutex lock(mutex_);
-  if (failedTasks_ > 0) CollectFinishedTasks(/*all=*/true);
+  if (failedTasks_ == 0) return ZVX_OK;
+  CollectFinishedTasks(/*all=*/true);
+  dependencies_.ForgetFailures([](const Task& task) { return task.failureReported; });
   return ZVX_OK;
 }

@@ -78,6 +78,7 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
 
   Kelp::Event done;  // manual reset
   uint32_t waiters = 0;
+  bool failureReported = false;  // to a waiter; never cleared, since a failed task's object is not used again
   std::array<size_t, kTaskDependencies> outputEntries = {};  // indices into the dependency table
   ZVX_SCHEDULER_TASK* next = nullptr;                        // in its TaskList
 

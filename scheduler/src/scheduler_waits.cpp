@@ -24,15 +24,17 @@ zvxStatusCode zvxSchedulerCore::Synchronize(zvxSyncHandle handle, uint32_t milli
   if (!task) return ZVX_E_NULL_POINTER;
   // Only a task that has succeeded gives up its job number.
   if (task->Handle() != handle) return ZVX_OK;
-  if (!task->IsInProgress()) return task->State();
 
-  ++task->waiters;
-  lock.Unlock();
-  WaitUntilDone(*task, milliseconds);
-  lock.Lock();
-  --task->waiters;
-  // The waiters have held the object back, so its token is the last one's to return.
-  if (task->IsReusable()) tokens_.Release();
+  if (task->IsInProgress()) {
+    ++task->waiters;
+    lock.Unlock();
+    WaitUntilDone(*task, milliseconds);
+    lock.Lock();
+    --task->waiters;
+    // The waiters have held the object back, so its token is the last one's to return.
+    if (task->IsReusable()) tokens_.Release();
+  }
+  task->failureReported = task->State() < 0;
   return task->State();
 }
 
@@ -53,6 +55,9 @@ zvxStatusCode zvxSchedulerCore::WaitForOwnerTasks(const void* owner) {
   if (!owner) return ZVX_E_NULL_POINTER;
   WakeOwnerTasks(owner);
   while (const zvxSyncHandle handle = FindTaskInProgress(owner)) Synchronize(handle, kPollMilliseconds);
+
+  const ZvxAutoMutex lock(mutex_);
+  dependencies_.ForgetFailures([owner](const Task& task) { return task.Record().owner == owner; });
   return ZVX_OK;
 }
 

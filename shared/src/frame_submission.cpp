@@ -24,13 +24,14 @@ struct LegacyParams {
 };
 static_assert(sizeof(LegacyParams) <= sizeof(ZVX_TASK_RECORD::inlineParams));
 
-// What the codec object's check fills in.
+// What the codec object's check says of a submission.
 struct CheckedFrame {
   zvxSurface* reordered = nullptr;
   zvxEncodeInternalParams internal{};
   ZVX_TASK_ENTRY entries[kMostTasks] = {};
   uint32_t entryCount = kMostTasks;
   void* flag = nullptr;
+  const void* output = nullptr;  // the dependency value that the submission produces
 };
 
 bool IsAccepted(zvxStatusCode status) {
@@ -83,7 +84,7 @@ class FrameTasks {
     entry.routineState = session_.encoder.get();
     entry.routine = ZVXVideoENCODELegacyRoutine;
     entry.requiredThreads = 1;
-    ZVX_TASK_RECORD& task = Add(frame, entry, session_.encoder->GetThreadingMode(), checked.reordered, frame.bitstream);
+    ZVX_TASK_RECORD& task = Add(frame, entry, session_.encoder->GetThreadingMode(), checked.reordered, checked.output);
     const LegacyParams params{frame.control, checked.reordered, frame.bitstream, checked.internal};
     task.inlineFlag = 1;
     std::memcpy(task.inlineParams, &params, sizeof params);
@@ -91,7 +92,7 @@ class FrameTasks {
 
   void PlanOneTask(const FrameSubmission& frame, const CheckedFrame& checked) {
     const uint32_t policy = session_.encoder->GetThreadingMode();
-    Add(frame, checked.entries[0], policy, checked.reordered, frame.bitstream).src[1] = checked.flag;
+    Add(frame, checked.entries[0], policy, checked.reordered, checked.output).src[1] = checked.flag;
   }
 
   // The first task's parameter is the dependency that makes the second wait for it.
@@ -99,7 +100,7 @@ class FrameTasks {
     constexpr uint32_t kPolicy = ZVX_TASK_SERIAL | ZVX_TASK_DEDICATED;
     const void* link = checked.entries[0].routineParam;
     Add(frame, checked.entries[0], kPolicy, checked.reordered, link).src[1] = checked.flag;
-    Add(frame, checked.entries[1], kPolicy | ZVX_TASK_FORWARD_ERROR, link, frame.bitstream);
+    Add(frame, checked.entries[1], kPolicy | ZVX_TASK_FORWARD_ERROR, link, checked.output);
   }
 
   void AbortUnsubmitted() noexcept {
@@ -128,11 +129,13 @@ zvxStatusCode SubmitFrameTasks(_zvxSession& session, const FrameSubmission& fram
   const zvxStatusCode status =
       session.encoder->CheckFrameTasksEx(frame.control, frame.surface, frame.bitstream, &checked.reordered,
                                          &checked.internal, checked.entries, &checked.entryCount, &checked.flag);
+  const bool onlyTakenIn = status == ZVX_E_NEED_MORE_INPUT_SUBMITTED;
+  // Without a handle the host has the record back at once, so it is no output of the task.
+  checked.output = onlyTakenIn ? nullptr : frame.bitstream;
   zvxSyncHandle lastTask = 0;
   if (IsAccepted(status)) {
     if (zvxStatusCode refusal = FrameTasks(session, frame, checked).Submit(lastTask)) return refusal;
   }
-  const bool onlyTakenIn = status == ZVX_E_NEED_MORE_INPUT_SUBMITTED;
   handle = onlyTakenIn ? 0 : lastTask;
   return onlyTakenIn ? ZVX_E_NEED_MORE_INPUT : status;
 }

@@ -142,6 +142,8 @@ zvxStatusCode ZVXVideoCORE_SyncOperation(_zvxSession* session, zvxSyncHandle han
   if (!session->scheduler) return ZVX_E_NOT_INITIALIZED;
   ZVX_TRACE_VALUE(kTraceLevelApi, "wait = ", "%d", Kelp::kWaitForever);
   const zvxStatusCode status = session->scheduler->WaitSyncPoint(handle, Kelp::kWaitForever);
+  // The host may now free the bitstream record, and a surface at its address must not pass for the failed output.
+  if (status < ZVX_OK) session->scheduler->RecycleTasks();
   TRACE_RESULT(status);
   return status;
 } catch (...) {

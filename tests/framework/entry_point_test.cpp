@@ -102,6 +102,7 @@ class RecordingScheduler final : public ZVXIScheduler {
     return real_.WaitSyncPoint(handle, limit);
   }
   zvxStatusCode WaitForOwnerTasks(const void* owner) override { return real_.WaitForOwnerTasks(owner); }
+  zvxStatusCode RecycleTasks() override { return real_.RecycleTasks(); }
 
   // The entry points have no business with the rest.
   void Destroy(uint32_t) override { Unexpected(); }
@@ -114,7 +115,6 @@ class RecordingScheduler final : public ZVXIScheduler {
   zvxStatusCode WakeOwnerTasks(const void*) override { return Unexpected(); }
   zvxStatusCode GetInitState() override { return Unexpected(); }
   zvxStatusCode GetInitParams(zvxSchedulerInitParams*) override { return Unexpected(); }
-  zvxStatusCode RecycleTasks() override { return Unexpected(); }
   zvxStatusCode SetPerformanceHint(uint32_t) override { return Unexpected(); }
 
   std::vector<ZVX_TASK_RECORD> records;
@@ -293,6 +293,9 @@ TEST_F(Submissions, TheCheckDecidesWhetherThereIsATaskAndAHandle) {
     session->WaitForEncoderTasks();
     EXPECT_EQ(step.runs, c.task) << c.check;
     EXPECT_EQ(step.completions, c.task) << c.check;
+    if (c.task) {
+      EXPECT_EQ(scheduler.records.back().dst[0], c.hasHandle ? &bitstream : nullptr) << c.check;
+    }
   }
 }
 

@@ -55,6 +55,20 @@ TEST_F(Dependencies, AFailureAbortsPresentAndLaterDependants) {
   EXPECT_EQ(Log(), "a a:-5 b:-12 c:-12 d:-12 e:-12");
 }
 
+TEST_F(Dependencies, AFailedOutputIsForgottenOnceReportedAndRecycledOrWithItsOwner) {
+  Submit(Record(Held("", ZVX_E_FAILED)), nullptr, &x_);
+  const zvxSyncHandle reported = Submit(Record({}), &x_, &y_);
+  release_.Open();
+  EXPECT_EQ(Wait(reported), ZVX_E_ABORTED);
+  scheduler_->RecycleTasks();
+  EXPECT_EQ(Wait(Submit(Record({}), &y_, nullptr)), ZVX_OK);
+
+  scheduler_->WaitForOwnerTasks(&z_);
+  EXPECT_EQ(Wait(Submit(Record({}), &x_, nullptr)), ZVX_E_ABORTED);
+  scheduler_->WaitForOwnerTasks(this);
+  EXPECT_EQ(Wait(Submit(Record({}), &x_, nullptr)), ZVX_OK);
+}
+
 TEST_F(Dependencies, ExceptionsAndCompletionResults) {
   const auto throws = [](auto...) -> zvxStatusCode { throw std::runtime_error("scripted"); };
   const auto fails = [] { return ZVX_E_LOCK_FAILED; };
