@@ -19,7 +19,7 @@ class Error : public std::runtime_error {
   zvxStatusCode status_;
 };
 
-inline void ThrowOnFailure(zvxStatusCode status, const std::string& action) {
+inline void ThrowOnFailure(zvxStatusCode status, const char* action) {
   if (status < ZVX_OK) throw Error(action, status);
 }
 

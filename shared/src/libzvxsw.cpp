@@ -58,7 +58,8 @@ zvxStatusCode ZVXInit(uint32_t implementation, const zvxApiVersion* version, _zv
 zvxStatusCode ZVXClose(_zvxSession* session) try {
   ZVX_TRACE_SCOPE(kTraceLevelApi, "ZVXClose");
   if (!session) return ZVX_E_BAD_HANDLE;
-  if (!session->ownScheduler) {
+  // A session without any scheduler has been detached, and found no memory for a new one.
+  if (session->scheduler && !session->ownScheduler) {
     const auto detach = session->IsAttached() ? DetachFromHostSession : DetachJoinedSession;
     if (zvxStatusCode status = detach(session)) return status;
   }

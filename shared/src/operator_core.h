@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "shared/os/mutex.h"
@@ -31,7 +32,7 @@ class OperatorCORE {
   // Runs `operation` on each core until it answers ZVX_OK; ZVX_E_INCONSISTENT when it never does.
   template <typename Operation, typename... Arguments>
   zvxStatusCode CallOnEachCore(Operation VideoCORE::*operation, Arguments... arguments) {
-    for (VideoCORE* core : Cores()) {
+    for (const Snapshot cores = Cores(); VideoCORE * core : *cores) {
       if ((core->*operation)(arguments..., kThisCoreOnly) == ZVX_OK) return ZVX_OK;
     }
     return ZVX_E_INCONSISTENT;
@@ -48,10 +49,13 @@ class OperatorCORE {
   template <typename Object>
   friend void DestroyObject(Object*, uint32_t);
 
-  // A copy, so that no core is called under the list's lock.
-  std::vector<VideoCORE*> Cores();
+  // A change replaces the list. So a walk calls no core under the lock, and needs no memory: releasing a surface or
+  // freeing frames must not fail for want of it.
+  using List = std::vector<VideoCORE*>;
+  using Snapshot = std::shared_ptr<const List>;
+  Snapshot Cores();
 
-  std::vector<VideoCORE*> cores_;
+  Snapshot cores_ = std::make_shared<List>();
   std::atomic<uint32_t> refCount_ = 1;
   Kelp::Mutex mutex_;
   uint32_t nextPrefix_ = 0;

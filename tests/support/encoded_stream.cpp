@@ -9,8 +9,7 @@
 namespace {
 
 zvxStatusCode Init(Host::Encoder& encoder, StreamCase streamCase, const std::filesystem::path& dumpFile) {
-  zvxExtDumpFileNames dump{{kExtDumpFileNames, sizeof dump}, {}, {}};
-  dumpFile.u16string().copy(dump.reconstructionName, std::size(dump.reconstructionName) - 1);
+  zvxExtDumpFileNames dump = DumpBuffer(dumpFile);
   zvxExtBufferHeader* buffers[] = {&streamCase.options.header, &dump.header};
   streamCase.config.ext = {buffers, std::size(buffers), 0};
   return encoder.Init(streamCase.config);
@@ -42,9 +41,13 @@ void EncodeFrames(const StreamCase& streamCase, Host::Encoder& encoder, EncodedS
 }  // namespace
 
 EncodedStream Encode(const StreamCase& streamCase, const std::filesystem::path& library) {
+  Host::Session session(library, streamCase.hostThreads);
+  return Encode(streamCase, session);
+}
+
+EncodedStream Encode(const StreamCase& streamCase, Host::Session& session) {
   const ScratchFolder folder;
   const std::filesystem::path dumpFile = folder / "dump.yuv";
-  Host::Session session(library, streamCase.hostThreads);
   Host::Encoder encoder(session);
 
   EncodedStream stream;
@@ -57,6 +60,12 @@ EncodedStream Encode(const StreamCase& streamCase, const std::filesystem::path& 
   }
   stream.dump = ReadBytes(dumpFile);
   return stream;
+}
+
+zvxExtDumpFileNames DumpBuffer(const std::filesystem::path& file) {
+  zvxExtDumpFileNames dump{{kExtDumpFileNames, sizeof dump}, {}, {}};
+  file.u16string().copy(dump.reconstructionName, std::size(dump.reconstructionName) - 1);
+  return dump;
 }
 
 uint64_t TimeStampOf(const zvxFrameFormat& format, int frame) {

@@ -23,6 +23,11 @@ struct EncodedStream {
 };
 
 EncodedStream Encode(const StreamCase& streamCase, const std::filesystem::path& library = Host::LibraryBesideProgram());
+// On a session that others may share, with whatever threads it has.
+EncodedStream Encode(const StreamCase& streamCase, Host::Session& session);
+
+// The extended buffer that turns the dump on.
+zvxExtDumpFileNames DumpBuffer(const std::filesystem::path& file);
 
 // The time stamp with which a frame is submitted.
 uint64_t TimeStampOf(const zvxFrameFormat& format, int frame);

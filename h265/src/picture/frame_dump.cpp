@@ -8,7 +8,10 @@
 namespace H265Enc {
 
 FrameDump::FrameDump(const H265EncoderParams& params, std::u16string fileName)
-    : params_(params), fileName_(std::move(fileName)) {}
+    : params_(params), fileName_(std::move(fileName)) {
+  // Nothing may throw once a frame is in the file, because an exception drops it from the stream.
+  lastFrames_.reserve(kMaxGopRefDist + 1);
+}
 
 void FrameDump::DumpToFile(const H265Frame& picture, int64_t displayIndex) {
   if (fileName_.empty()) return;
@@ -30,7 +33,7 @@ void FrameDump::DumpToFile(const H265Frame& picture, int64_t displayIndex) {
 
   ++framesInFile_;
   lastFrames_.insert(place, displayIndex);
-  if (lastFrames_.size() > kMaxGopRefDist) lastFrames_.pop_front();
+  if (lastFrames_.size() > kMaxGopRefDist) lastFrames_.erase(lastFrames_.begin());
 }
 
 void FrameDump::GatherPlanes(const H265Frame& picture) {

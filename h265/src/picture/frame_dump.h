@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@ class FrameDump {
   const H265EncoderParams& params_;
   const std::u16string fileName_;
   int64_t framesInFile_ = 0;
-  std::deque<int64_t> lastFrames_;  // the display indices at the file's end, as far back as a frame can be inserted
+  std::vector<int64_t> lastFrames_;  // the display indices at the file's end, as far back as a frame can be inserted
   std::vector<uint8_t> bytes_;
 };
 

@@ -1,0 +1,198 @@
+// Walks a failing allocation through an encoder's whole life: creation, Init, Reset, the frames, the drain and the
+// closing. The host's scheduler and core allocate on the encoder's behalf, and fail in their turn too.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+#include "shared/os/library.h"
+#include "tests/faults/failing_heap.h"
+#include "tests/framework/video_memory.h"
+#include "tests/os/scratch_folder.h"
+#include "tests/support/decoder.h"
+#include "tests/support/encoded_stream.h"
+
+namespace {
+
+const std::filesystem::path kLibrary = Host::LibraryBesideProgram("zvxfaulty");
+
+// An application that carries on after a failure. Unlike Host::Encoder it allocates nothing inside `Expose`.
+class Application {
+ public:
+  Application(const StreamCase& streamCase, const std::filesystem::path& dumpFile)
+      : case_(streamCase), dumpFile_(dumpFile), session_(kLibrary, streamCase.hostThreads) {
+    session_.SetFrameAllocator(video_.Callbacks());
+    MakeSurfaces();
+  }
+
+  void Run(int64_t failingIndex, Shortage shortage) {
+    const FailingHeap heap(failingIndex, shortage);
+    // A failed Init keeps nothing and a failed Reset at worst closes the encoder, so each is worth a second try.
+    const bool started =
+        (Create() || Create()) && (Configure(&Host::Plugin::Init) || Configure(&Host::Plugin::Init)) &&
+        (Configure(&Host::Plugin::Reset) || Configure(&Host::Plugin::Init) || Configure(&Host::Plugin::Reset));
+    if (started) CodeFrames();
+    EXPECT_TRUE(started || shortage == Shortage::kForGood);
+    FailingHeap::Expose([&] { plugin_.reset(); });
+    ExpectSurfacesFree();
+    EXPECT_EQ(video_.LockedCount(), 0);
+    EXPECT_EQ(video_.AllocationCount(), case_.config.ioPattern == kIoVideoMemoryInput);
+  }
+
+  const Bytes& Stream() const { return stream_; }
+
+  void ExpectSoundStream(Shortage shortage, const Bytes& undisturbed) const {
+    if (failures_ == 0) {
+      EXPECT_TRUE(stream_ == undisturbed) << "the stream changed without a status";
+    } else if (shortage == Shortage::kOnce) {
+      // A failure aborts the submissions that are queued behind it, and the held ones among them share one status.
+      const int mostLost = case_.config.asyncDepth > 1 ? failures_ + case_.config.codec.gopRefDistance - 1 : 1;
+      EXPECT_GE(framesOut_, case_.frames - mostLost);
+      EXPECT_EQ(CheckAgainstDecoder(stream_, ReadBytes(dumpFile_)), framesOut_);
+    }
+  }
+
+ private:
+  static constexpr uint32_t kOutputBytes = 100'000;
+
+  struct Submission {
+    Bytes bytes = Bytes(kOutputBytes);
+    zvxBitstreamBuffer bitstream{};
+    zvxSyncHandle task = 0;
+  };
+
+  bool IsOpaque() const { return case_.config.ioPattern == kIoOpaqueInput; }
+
+  void MakeSurfaces() {
+    const uint16_t type = IsOpaque()                                      ? kMemoryOpaque
+                          : case_.config.ioPattern == kIoVideoMemoryInput ? kMemoryExternal | kMemoryVideo
+                                                                          : kMemorySystem;
+    const auto count = static_cast<uint16_t>(case_.frames);
+    pool_.emplace(session_.Core(),
+                  zvxFrameRequest{
+                      {}, case_.config.codec.format, static_cast<uint16_t>(type | kMemoryForEncoder), count, count, 0});
+    opaque_ = pool_->DescribeOpaque(Host::kOpaqueSystemMemory);
+  }
+
+  // Counts a failure.
+  bool Succeeds(zvxStatusCode status) {
+    failures_ += status < ZVX_OK;
+    EXPECT_TRUE(status >= ZVX_OK || FailingHeap::HasFailed()) << "status " << status;
+    return status >= ZVX_OK;
+  }
+
+  bool Create() try {
+    FailingHeap::Expose([&] { plugin_.emplace(session_); });
+    return true;
+  } catch (const Host::Error& error) {
+    return Succeeds(error.Status());
+  } catch (const std::bad_alloc&) {  // no memory even for the host's message
+    return Succeeds(ZVX_E_OUT_OF_MEMORY);
+  }
+
+  bool Configure(zvxStatusCode (Host::Plugin::*configure)(zvxVideoConfig*)) {
+    zvxExtDumpFileNames dump = DumpBuffer(dumpFile_);
+    zvxExtBufferHeader* buffers[] = {&case_.options.header, &dump.header, &opaque_.header};
+    zvxVideoConfig config = case_.config;
+    config.ext = {buffers, static_cast<uint16_t>(std::size(buffers) - !IsOpaque()), 0};
+    return Succeeds(FailingHeap::Expose([&] { return (*plugin_.*configure)(&config); }));
+  }
+
+  void CodeFrames() {
+    for (int frame = 0; frame < case_.frames; ++frame) {
+      zvxSurface& surface = *opaque_.surfaces[frame];
+      EXPECT_EQ(pool_->Write(surface, [&](const zvxSurfaceData& planes) { case_.clip.Write(frame, planes); }), ZVX_OK);
+      Submit(&surface);
+      if (inFlight_.size() >= case_.config.asyncDepth) FinishOldest();
+    }
+    while (!inFlight_.empty()) FinishOldest();
+    // Bounded, because without memory every submission fails.
+    for (int drains = 0; drains <= case_.frames && Submit(nullptr) != ZVX_E_NEED_MORE_INPUT; ++drains) FinishOldest();
+  }
+
+  zvxStatusCode Submit(zvxSurface* surface) {
+    Submission& next = inFlight_.emplace_back();
+    next.bitstream.data = next.bytes.data();
+    next.bitstream.capacity = kOutputBytes;
+    const zvxStatusCode status =
+        FailingHeap::Expose([&] { return plugin_->SubmitFrame(nullptr, surface, &next.bitstream, &next.task); });
+    if (status == ZVX_E_NEED_MORE_INPUT || !Succeeds(status)) inFlight_.pop_back();
+    return status;
+  }
+
+  void FinishOldest() {
+    if (inFlight_.empty()) return;
+    const Submission& oldest = inFlight_.front();
+    const bool succeeded = Succeeds(FailingHeap::Expose([&] { return plugin_->ExecuteTask(oldest.task); }));
+    EXPECT_TRUE(succeeded || oldest.bitstream.dataLength == 0);
+    framesOut_ += oldest.bitstream.dataLength > 0;
+    stream_.insert(stream_.end(), oldest.bytes.begin(), oldest.bytes.begin() + oldest.bitstream.dataLength);
+    inFlight_.pop_front();
+  }
+
+  void ExpectSurfacesFree() const {
+    for (zvxSurface* surface : std::span(opaque_.surfaces, opaque_.surfaceCount)) {
+      EXPECT_EQ(surface->data.lockCount, 0);
+      EXPECT_EQ(session_.Core().GetInternalSurface(surface, kSearchJoinedCores), nullptr);
+    }
+  }
+
+  StreamCase case_;
+  const std::filesystem::path dumpFile_;
+  VideoMemory video_;
+  Host::Session session_;
+  std::optional<Host::SurfacePool> pool_;
+  zvxExtOpaqueSurfaces opaque_{};  // lists the surfaces, also where they are not opaque
+  std::deque<Submission> inFlight_;
+  std::optional<Host::Plugin> plugin_;
+  Bytes stream_;
+  int framesOut_ = 0;
+  int failures_ = 0;
+};
+
+class FailingAllocation : public testing::TestWithParam<const char*> {
+ protected:
+  // False when the life had fewer allocations.
+  bool LiveThrough(int64_t failingIndex, Shortage shortage) {
+    Application application(case_, folder_ / "dump.yuv");
+    application.Run(failingIndex, shortage);
+    if (!undisturbed_) undisturbed_ = application.Stream();
+    application.ExpectSoundStream(shortage, *undisturbed_);
+    return FailingHeap::HasFailed();
+  }
+
+  void Walk(Shortage shortage) {
+    // The undisturbed life, which also allocates what the process keeps from its first use on.
+    LiveThrough(INT64_MAX, shortage);
+    int64_t index = 0;
+    for (bool reached = true; reached && !HasFailure(); ++index) {
+      SCOPED_TRACE(index);
+      const int64_t blocksBefore = FailingHeap::LiveBlocks();
+      reached = LiveThrough(index, shortage);
+      if (!HasFailure()) {  // which has allocated its message
+        EXPECT_EQ(FailingHeap::LiveBlocks(), blocksBefore);
+      }
+    }
+    RecordProperty("allocations", index - 1);
+    EXPECT_GT(index, 1);
+  }
+
+ private:
+  const Kelp::Library staysLoaded_ = Kelp::Library::Load(kLibrary);
+  const StreamCase case_{GetParam()};
+  const ScratchFolder folder_;
+  std::optional<Bytes> undisturbed_;
+};
+
+TEST_P(FailingAllocation, OnceGivesAStatusAndTheStreamGoesOn) { Walk(Shortage::kOnce); }
+
+TEST_P(FailingAllocation, ForGoodStillLetsTheEncoderClose) { Walk(Shortage::kForGood); }
+
+// io=1 is video memory and io=4 opaque input.
+INSTANTIATE_TEST_SUITE_P(, FailingAllocation,
+                         testing::Values("size=32x32 usage=7 frames=7 async=1 gop=4 dist=4 BPyramid=on Sao=on",
+                                         "size=48x32 usage=7 frames=8 async=2 io=1 dist=2 noise=256 qp=4 slices=2 "
+                                         "Log2MaxCuSize=4 ThreadCount=2",
+                                         "size=32x16 usage=7 frames=4 async=1 io=4 dist=3 cbr=40"));
+
+}  // namespace

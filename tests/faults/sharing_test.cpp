@@ -1,0 +1,130 @@
+// Encoders that share a host's session or a processor, and records that share an address.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <variant>
+
+#include "tests/support/encoded_stream.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
+namespace {
+
+void ExpectSameStream(const EncodedStream& stream, const EncodedStream& reference, int frames) {
+  EXPECT_EQ(stream.failure, ZVX_OK);
+  EXPECT_EQ(std::ssize(stream.packets), frames);
+  EXPECT_TRUE(stream.bytes == reference.bytes);
+  EXPECT_TRUE(stream.dump == reference.dump);
+}
+
+TEST(SharedSession, FourEncodersGiveTheSameBytesAsEachAlone) {
+  const StreamCase cases[] = {
+      StreamCase("size=128x96 frames=12 async=4 usage=7 dist=4 ThreadCount=3 Log2MaxCuSize=4"),
+      StreamCase("size=96x64 frames=12 async=3 usage=6 dist=1 cbr=200 ThreadCount=2 io=4"),
+      StreamCase("size=96x96 frames=12 async=5 usage=7 dist=2 slices=3 ThreadCount=4 Log2MaxCuSize=4 io=4"),
+      StreamCase("size=64x48 frames=12 async=2 usage=4 dist=3 gop=6"),
+  };
+  constexpr uint32_t kHostThreads = 4;
+  Host::Session session(Host::LibraryBesideProgram(), kHostThreads);
+  std::vector<std::future<EncodedStream>> together;
+  for (const StreamCase& c : cases)
+    together.push_back(std::async(std::launch::async, [&] { return Encode(c, session); }));
+  for (const auto& stream : together) stream.wait();
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameStream(together[i].get(), Encode(cases[i]), cases[i].frames);
+  }
+}
+
+// Confines the threads that the calling thread starts while the object lives.
+class OneProcessor {
+ public:
+#ifdef _WIN32
+  OneProcessor() {
+    DWORD_PTR system = 0;
+    EXPECT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &before_, &system));
+    EXPECT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), before_ & -before_));
+  }
+  ~OneProcessor() { SetProcessAffinityMask(GetCurrentProcess(), before_); }
+
+ private:
+  DWORD_PTR before_ = 0;
+#else
+  OneProcessor() {
+    cpu_set_t one{};
+    CPU_SET(sched_getcpu(), &one);
+    EXPECT_EQ(sched_getaffinity(0, sizeof before_, &before_), 0);
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  }
+  ~OneProcessor() { sched_setaffinity(0, sizeof before_, &before_); }
+
+ private:
+  cpu_set_t before_{};
+#endif
+};
+
+TEST(SharedProcessor, EightCodingThreadsFinish) {
+  // With one slice the workers claim single CTUs, and with more they claim rows.
+  for (const std::string slices : {"1", "2"}) {
+    const StreamCase c("size=256x144 frames=4 usage=7 Log2MaxCuSize=4 ThreadCount=8 hostThreads=8 slices=" + slices);
+    const EncodedStream unconfined = Encode(c);
+    ASSERT_EQ(unconfined.codec.threadCount, 8);
+    const OneProcessor confinement;
+    ExpectSameStream(Encode(c), unconfined, c.frames);
+  }
+}
+
+// The scheduler knows a task's inputs and outputs by their addresses, and a host's heap hands those out again.
+class SharedAddress : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(plugin_->Init(&case_.config), ZVX_OK); }
+
+  zvxSyncHandle Submit(zvxSurface& surface, zvxBitstreamBuffer& bitstream, uint32_t fourCC = kFourCCNv12) {
+    surface.format = case_.config.codec.format;
+    surface.format.fourCC = fourCC;
+    surface.data.y = surface.data.uv = samples_.data();
+    surface.data.SetPitch(surface.format.width);
+    bitstream.data = output_.data();
+    bitstream.capacity = static_cast<uint32_t>(output_.size());
+    zvxSyncHandle task = 0;
+    EXPECT_EQ(plugin_->SubmitFrame(nullptr, &surface, &bitstream, &task), ZVX_OK);
+    return task;
+  }
+
+  // Only the task looks at a surface's FourCC.
+  zvxSyncHandle SubmitFailingFrame() { return Submit(surface_, record_.emplace<zvxBitstreamBuffer>(), kFourCCYv12); }
+
+  void ExpectASurfaceAtTheAddressIsCoded() {
+    zvxBitstreamBuffer bitstream{};
+    EXPECT_EQ(plugin_->ExecuteTask(Submit(record_.emplace<zvxSurface>(), bitstream)), ZVX_OK);
+    EXPECT_GT(bitstream.dataLength, 0u);
+  }
+
+  StreamCase case_{"size=16x16 usage=7 dist=1"};
+  Bytes samples_ = Bytes(16 * 16);
+  Bytes output_ = Bytes(100'000);
+  zvxSurface surface_{};
+  std::variant<zvxBitstreamBuffer, zvxSurface> record_;
+  Host::Session session_;
+  std::optional<Host::Plugin> plugin_{session_};
+};
+
+TEST_F(SharedAddress, AFailedRecordCanBeSubmittedAgainOrBecomeASurface) {
+  EXPECT_EQ(plugin_->ExecuteTask(SubmitFailingFrame()), ZVX_E_INCOMPATIBLE_CONFIG);
+  EXPECT_EQ(plugin_->ExecuteTask(Submit(surface_, std::get<zvxBitstreamBuffer>(record_))), ZVX_OK);
+  ExpectASurfaceAtTheAddressIsCoded();
+}
+
+TEST_F(SharedAddress, AFailureThatNobodyWaitedForEndsWithItsEncoder) {
+  SubmitFailingFrame();
+  plugin_.emplace(session_);
+  ASSERT_EQ(plugin_->Init(&case_.config), ZVX_OK);
+  ExpectASurfaceAtTheAddressIsCoded();
+}
+
+}  // namespace
