@@ -40,3 +40,7 @@ if(ZVX_SANITIZERS)
   add_compile_options(-fsanitize=${ZVX_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZVX_SANITIZERS})
 endif()
+if(ZVX_SANITIZERS MATCHES fuzzer)
+  # Tracing the comparisons of the sample loops costs far more runs than it saves.
+  add_compile_options(-fno-sanitize-coverage=trace-cmp)
+endif()

@@ -5,6 +5,7 @@ packages_for() {
   case "$1" in
     format) echo clang-format git ;;
     release) echo libbenchmark-dev qemu-user ;;
+    fuzz) echo clang libclang-rt-dev llvm ;;
     win32) echo g++-mingw-w64-i686-posix ;;
     # The release preset builds the judge of their streams.
     linux32) echo g++-multilib && packages_for release ;;
