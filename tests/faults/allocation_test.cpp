@@ -11,6 +11,7 @@
 #include "tests/os/scratch_folder.h"
 #include "tests/support/decoder.h"
 #include "tests/support/encoded_stream.h"
+#include "tests/support/one_processor.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ class FailingAllocation : public testing::TestWithParam<const char*> {
   }
 
  private:
+  const OneProcessor sameWalkOnEveryMachine_;
   const Kelp::Library staysLoaded_ = Kelp::Library::Load(kLibrary);
   const StreamCase case_{GetParam()};
   const ScratchFolder folder_;

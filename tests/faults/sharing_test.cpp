@@ -5,12 +5,7 @@
 #include <variant>
 
 #include "tests/support/encoded_stream.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sched.h>
-#endif
+#include "tests/support/one_processor.h"
 
 namespace {
 
@@ -40,33 +35,6 @@ TEST(SharedSession, FourEncodersGiveTheSameBytesAsEachAlone) {
     ExpectSameStream(together[i].get(), Encode(cases[i]), cases[i].frames);
   }
 }
-
-// Confines the threads that the calling thread starts while the object lives.
-class OneProcessor {
- public:
-#ifdef _WIN32
-  OneProcessor() {
-    DWORD_PTR system = 0;
-    EXPECT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &before_, &system));
-    EXPECT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), before_ & -before_));
-  }
-  ~OneProcessor() { SetProcessAffinityMask(GetCurrentProcess(), before_); }
-
- private:
-  DWORD_PTR before_ = 0;
-#else
-  OneProcessor() {
-    cpu_set_t one{};
-    CPU_SET(sched_getcpu(), &one);
-    EXPECT_EQ(sched_getaffinity(0, sizeof before_, &before_), 0);
-    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  }
-  ~OneProcessor() { sched_setaffinity(0, sizeof before_, &before_); }
-
- private:
-  cpu_set_t before_{};
-#endif
-};
 
 TEST(SharedProcessor, EightCodingThreadsFinish) {
   // With one slice the workers claim single CTUs, and with more they claim rows.

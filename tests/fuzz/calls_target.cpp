@@ -1,6 +1,7 @@
 #include "shared/os/library.h"
 #include "tests/fuzz/hostile_host.h"
 #include "tests/fuzz/targets.h"
+#include "tests/support/one_processor.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int FuzzCalls(std::span<const uint8_t> input) {
   // libFuzzer keeps pointers to the library's counters.
   static const Kelp::Library staysLoaded = Kelp::Library::Load(Host::LibraryBesideProgram());
 
+  const OneProcessor sameThreadCountsOnEveryMachine;
   Choices choices(input);
   HostileHost host(choices);
   for (size_t left = choices.Below(kMaxFirstChanges); left > 0; --left) (host.*choices.OneOf(kChanges))();
