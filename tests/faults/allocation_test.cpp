@@ -195,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(, FailingAllocation,
                          testing::Values("size=32x32 usage=7 frames=7 async=1 gop=4 dist=4 BPyramid=on Sao=on",
                                          "size=48x32 usage=7 frames=8 async=2 io=1 dist=2 noise=256 qp=4 slices=2 "
                                          "Log2MaxCuSize=4 ThreadCount=2",
-                                         "size=32x16 usage=7 frames=4 async=1 io=4 dist=3 cbr=40"));
+                                         "size=32x16 usage=7 frames=4 async=1 io=4 dist=3 cbr=40",
+                                         "size=16x16 usage=7 frames=3 async=1 dist=1 GpuPreAnalysis=on"));
 
 }  // namespace

@@ -18,10 +18,10 @@ void ExpectSameStream(const EncodedStream& stream, const EncodedStream& referenc
 
 TEST(SharedSession, FourEncodersGiveTheSameBytesAsEachAlone) {
   const StreamCase cases[] = {
-      StreamCase("size=128x96 frames=12 async=4 usage=7 dist=4 ThreadCount=3 Log2MaxCuSize=4"),
+      StreamCase("size=128x96 frames=12 async=4 usage=7 dist=4 ThreadCount=3 GpuPreAnalysis=on"),
       StreamCase("size=96x64 frames=12 async=3 usage=6 dist=1 cbr=200 ThreadCount=2 io=4"),
       StreamCase("size=96x96 frames=12 async=5 usage=7 dist=2 slices=3 ThreadCount=4 Log2MaxCuSize=4 io=4"),
-      StreamCase("size=64x48 frames=12 async=2 usage=4 dist=3 gop=6"),
+      StreamCase("size=64x48 frames=12 async=2 usage=4 dist=3 gop=6 GpuPreAnalysis=on"),
   };
   constexpr uint32_t kHostThreads = 4;
   Host::Session session(Host::LibraryBesideProgram(), kHostThreads);

@@ -28,8 +28,9 @@ constexpr int kMaxSteps = 64;
 
 // Each input has a session of its own, so that a finding does not depend on the inputs before it.
 int FuzzCalls(std::span<const uint8_t> input) {
-  // libFuzzer keeps pointers to the library's counters.
-  static const Kelp::Library staysLoaded = Kelp::Library::Load(Host::LibraryBesideProgram());
+  // libFuzzer keeps pointers to the counters of the plug-in library and of the GPU runtime.
+  static const Kelp::Library stayLoaded[] = {Kelp::Library::Load(Host::LibraryBesideProgram()),
+                                             Kelp::Library::Load(Host::LibraryBesideProgram("gpkrrt32"))};
 
   const OneProcessor sameThreadCountsOnEveryMachine;
   Choices choices(input);
