@@ -157,20 +157,13 @@ ZVX_SIMD_SHIFT(ShiftLeft32, slli_epi32)
 ZVX_SIMD_SHIFT(ShiftRight16, srai_epi16)
 ZVX_SIMD_SHIFT(ShiftRight32, srai_epi32)
 ZVX_SIMD_SHIFT(ShiftRightU16, srli_epi16)
-ZVX_SIMD_SHIFT(ShiftRightU32, srli_epi32)
 
 #ifdef __SSSE3__
 ZVX_SIMD_UNARY(Abs16, abs_epi16)
-ZVX_SIMD_UNARY(Abs32, abs_epi32)
 ZVX_SIMD_BINARY(ApplySign16, sign_epi16)
 ZVX_SIMD_BINARY(MulAddU8, maddubs_epi16)
 ZVX_SIMD_BINARY(MulRound16, mulhrs_epi16)
-ZVX_SIMD_BINARY(AddPairs32, hadd_epi32)
 ZVX_SIMD_BINARY(Shuffle8, shuffle_epi8)
-#endif
-
-#ifdef __SSE4_1__
-ZVX_SIMD_BINARY(MulLow32, mullo_epi32)
 #endif
 
 // 32-bit lane i of each half takes the half's lane named by argument i.
@@ -179,6 +172,49 @@ ZVX_INLINE V Shuffle32(V v) {
   if constexpr (sizeof(V) == 16) return _mm_shuffle_epi32(v, _MM_SHUFFLE(k3, k2, k1, k0));
   ZVX_IF_AVX2(if constexpr (sizeof(V) == 32) return _mm256_shuffle_epi32(v, _MM_SHUFFLE(k3, k2, k1, k0));)
 }
+
+// ---- Between bytes and 16-bit lanes.
+
+// `kCount` bytes, each in a 16-bit lane.
+template <int kCount>
+ZVX_INLINE auto LoadWidened(const uint8_t* from) {
+  ZVX_IF_AVX2(if constexpr (kCount == 16) return _mm256_cvtepu8_epi16(Load<kCount>(from));)
+#ifdef __SSE4_1__
+  if constexpr (kCount <= 8) return _mm_cvtepu8_epi16(Load<kCount>(from));
+#else
+  if constexpr (kCount <= 8) return InterleaveLow8(Load<kCount>(from), __m128i{});
+#endif
+}
+
+// The 16-bit lanes of `first`, then those of `second`, as bytes.
+template <typename V>
+ZVX_INLINE V PackInOrder(V first, V second) {
+  const V packed = PackUnsigned16(first, second);
+  ZVX_IF_AVX2(if constexpr (sizeof(V) == 32) return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));)
+  return packed;
+}
+
+// Clips 16-bit lanes to the range from 0 to `maximum`.
+template <typename V>
+ZVX_INLINE V Clip16(V v, int maximum) {
+  return Min16(Max16(v, V{}), Splat16<V>(static_cast<int16_t>(maximum)));
+}
+
+#ifdef __SSSE3__
+// `MulRound16` takes its factor with this many bits after the point.
+constexpr int kMulRoundBits = 15;
+
+// (v + half) >> count in 16-bit lanes; the addition cannot overflow.
+template <typename V>
+ZVX_INLINE V RoundShift16(V v, int count) {
+  return MulRound16(v, Splat16<V>(static_cast<int16_t>(1 << (kMulRoundBits - count))));
+}
+
+// The indices with which `Shuffle8` picks the 16-bit lanes that `lanes` numbers.
+ZVX_INLINE __m128i ByteIndicesOf(__m128i lanes) {
+  return Add16(MulLow16(lanes, Splat16<__m128i>(0x0202)), Splat16<__m128i>(0x0100));
+}
+#endif
 
 // ---- Horizontal sums.
 
@@ -201,7 +237,7 @@ ZVX_INLINE int Sum32(V v) {
   return SumEven32(Add32(folded, _mm_shuffle_epi32(folded, _MM_SHUFFLE(3, 3, 1, 1))));
 }
 
-// ---- Transposes, in place and inside each 128-bit half.
+// ---- Transposition, in place and inside each 128-bit half.
 
 template <typename V>
 ZVX_INLINE void Transpose4x4x32(V& row0, V& row1, V& row2, V& row3) {
@@ -211,20 +247,6 @@ ZVX_INLINE void Transpose4x4x32(V& row0, V& row1, V& row2, V& row3) {
   row1 = InterleaveHigh64(left01, left23);
   row2 = InterleaveLow64(right01, right23);
   row3 = InterleaveHigh64(right01, right23);
-}
-
-template <typename V>
-ZVX_INLINE void Transpose8x8x16(V (&rows)[8]) {
-  V pairs[8];
-  ZVX_UNROLL
-  for (int i = 0; i < 4; ++i) {
-    pairs[i] = InterleaveLow16(rows[2 * i], rows[2 * i + 1]);
-    pairs[i + 4] = InterleaveHigh16(rows[2 * i], rows[2 * i + 1]);
-  }
-  Transpose4x4x32(pairs[0], pairs[1], pairs[2], pairs[3]);
-  Transpose4x4x32(pairs[4], pairs[5], pairs[6], pairs[7]);
-  ZVX_UNROLL
-  for (int i = 0; i < 8; ++i) rows[i] = pairs[i];
 }
 
 }  // namespace

@@ -7,17 +7,19 @@
 
 #include "h265/kernels/kernel_set.h"
 
-// Calls `X(width, height, arg)` for each of the 25 sizes that a prediction block can have.
+// Calls `X(width, height, arguments...)` for each of the 25 sizes that a prediction block can have.
 // clang-format off
-#define ZVX_FOR_EACH_BLOCK_SIZE_WITH(X, arg)                                              \
-  X(4, 4, arg) X(4, 8, arg) X(4, 16, arg)                                                 \
-  X(8, 4, arg) X(8, 8, arg) X(8, 16, arg) X(8, 32, arg)                                   \
-  X(12, 16, arg)                                                                          \
-  X(16, 4, arg) X(16, 8, arg) X(16, 12, arg) X(16, 16, arg) X(16, 32, arg) X(16, 64, arg) \
-  X(24, 32, arg)                                                                          \
-  X(32, 8, arg) X(32, 16, arg) X(32, 24, arg) X(32, 32, arg) X(32, 64, arg)               \
-  X(48, 64, arg)                                                                          \
-  X(64, 16, arg) X(64, 32, arg) X(64, 48, arg) X(64, 64, arg)
+#define ZVX_FOR_EACH_BLOCK_SIZE_WITH(X, ...)                                            \
+  X(4, 4, __VA_ARGS__) X(4, 8, __VA_ARGS__) X(4, 16, __VA_ARGS__)                       \
+  X(8, 4, __VA_ARGS__) X(8, 8, __VA_ARGS__) X(8, 16, __VA_ARGS__) X(8, 32, __VA_ARGS__) \
+  X(12, 16, __VA_ARGS__)                                                                \
+  X(16, 4, __VA_ARGS__) X(16, 8, __VA_ARGS__) X(16, 12, __VA_ARGS__)                    \
+  X(16, 16, __VA_ARGS__) X(16, 32, __VA_ARGS__) X(16, 64, __VA_ARGS__)                  \
+  X(24, 32, __VA_ARGS__)                                                                \
+  X(32, 8, __VA_ARGS__) X(32, 16, __VA_ARGS__) X(32, 24, __VA_ARGS__)                   \
+  X(32, 32, __VA_ARGS__) X(32, 64, __VA_ARGS__)                                         \
+  X(48, 64, __VA_ARGS__)                                                                \
+  X(64, 16, __VA_ARGS__) X(64, 32, __VA_ARGS__) X(64, 48, __VA_ARGS__) X(64, 64, __VA_ARGS__)
 // clang-format on
 
 // The same with `X(width, height)`.

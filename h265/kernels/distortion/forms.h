@@ -1,40 +1,34 @@
-// The installers of the family's forms. Each writes only the slots for which its level has a form.
+// The forms of the distortion kernels: the template behind each slot, and the function that installs each level. The
+// generic and the vector files define templates of the same names.
 #pragma once
 
 #include "h265/kernels/distortion/distortion.h"
+#include "h265/kernels/named_form.h"
 
-// Defines `SadFixedWxH_LEVEL` and `SadPitchedWxH_LEVEL` over the `Sad<W, H>` that is in scope.
-#define ZVX_DEFINE_SAD_FIXED(w, h, level)                                           \
-  int SadFixed##w##x##h##_##level(const uint8_t* a, const uint8_t* b, int pitchA) { \
-    return Sad<w, h>(a, pitchA, b, kSadFixedPitch);                                 \
-  }
-#define ZVX_DEFINE_SAD_PITCHED(w, h, level)                                                       \
-  int SadPitched##w##x##h##_##level(const uint8_t* a, const uint8_t* b, int pitchA, int pitchB) { \
-    return Sad<w, h>(a, pitchA, b, pitchB);                                                       \
-  }
-#define ZVX_DEFINE_SADS(w, h, level) ZVX_DEFINE_SAD_FIXED(w, h, level) ZVX_DEFINE_SAD_PITCHED(w, h, level)
-
-// These store into the `slots` that is in scope.
-#define ZVX_INSTALL_SAD_FIXED(w, h, level) slots.SadFixed##w##x##h = SadFixed##w##x##h##_##level;
-#define ZVX_INSTALL_SAD_PITCHED(w, h, level) slots.SadPitched##w##x##h = SadPitched##w##x##h##_##level;
-#define ZVX_INSTALL_SADS(w, h, level) ZVX_INSTALL_SAD_FIXED(w, h, level) ZVX_INSTALL_SAD_PITCHED(w, h, level)
+#define ZVX_SAD_FIXED_FORM(w, h, FORM, level) FORM(SadFixed##w##x##h, level, SadFixed<w, h>)
+#define ZVX_SAD_PITCHED_FORM(w, h, FORM, level) FORM(SadPitched##w##x##h, level, SadPitched<w, h>)
+#define ZVX_SAD_FORMS_OF_SIZE(...) ZVX_SAD_FIXED_FORM(__VA_ARGS__) ZVX_SAD_PITCHED_FORM(__VA_ARGS__)
+#define ZVX_BLOCK_SAD_FORMS(FORM, level) ZVX_FOR_EACH_BLOCK_SIZE_WITH(ZVX_SAD_FORMS_OF_SIZE, FORM, level)
 
 // The slots beside the block SADs, which a level has all of or none.
-#define ZVX_INSTALL_OTHER_DISTORTION_FORMS(level) \
-  slots.SadX3 = SadX3_##level;                    \
-  slots.SadX4 = SadX4_##level;                    \
-  slots.Sad16u = Sad16u_##level;                  \
-  slots.Satd4x4 = Satd4x4_##level;                \
-  slots.Satd8x8 = Satd8x8_##level;                \
-  slots.Satd4x4Pair = Satd4x4Pair_##level;        \
-  slots.Satd8x8Pair = Satd8x8Pair_##level;        \
-  slots.AnalyzeGradient8u = AnalyzeGradient8u_##level;
+#define ZVX_OTHER_DISTORTION_FORMS(FORM, level) \
+  FORM(SadX3, level, SadX3)                     \
+  FORM(SadX4, level, SadX4)                     \
+  FORM(Sad16u, level, Sad16u)                   \
+  FORM(Satd4x4, level, Satd4x4)                 \
+  FORM(Satd8x8, level, Satd8x8)                 \
+  FORM(Satd4x4Pair, level, Satd4x4Pair)         \
+  FORM(Satd8x8Pair, level, Satd8x8Pair)         \
+  FORM(AnalyzeGradient8u, level, AnalyzeGradient)
+
+#define ZVX_DISTORTION_FORMS(FORM, level) ZVX_BLOCK_SAD_FORMS(FORM, level) ZVX_OTHER_DISTORTION_FORMS(FORM, level)
 
 namespace H265Enc {
 
-void InstallDistortionForms_px(DistortionKernels& slots);
-void InstallDistortionForms_ssse3(DistortionKernels& slots);
-void InstallDistortionForms_sse4(DistortionKernels& slots);
-void InstallDistortionForms_avx2(DistortionKernels& slots);
+// Each fills only the slots that its level has forms for.
+void InstallDistortion_px(DistortionKernels& slots);
+void InstallDistortion_ssse3(DistortionKernels& slots);
+void InstallDistortion_sse4(DistortionKernels& slots);
+void InstallDistortion_avx2(DistortionKernels& slots);
 
 }  // namespace H265Enc

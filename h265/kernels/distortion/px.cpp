@@ -19,23 +19,26 @@ int Sad(const Sample* a, ptrdiff_t pitchA, const Sample* b, ptrdiff_t pitchB, in
 }
 
 template <int kWidth, int kHeight>
-int Sad(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB) {
+int SadPitched(const uint8_t* a, const uint8_t* b, int pitchA, int pitchB) {
   return Sad(a, pitchA, b, pitchB, kWidth, kHeight);
 }
 
-ZVX_FOR_EACH_BLOCK_SIZE_WITH(ZVX_DEFINE_SADS, px)
+template <int kWidth, int kHeight>
+int SadFixed(const uint8_t* a, const uint8_t* b, int pitchA) {
+  return SadPitched<kWidth, kHeight>(a, b, pitchA, kSadFixedPitch);
+}
 
-void SadX3_px(const uint8_t* src, int srcPitch, const uint8_t* ref0, const uint8_t* ref1, const uint8_t* ref2,
-              int refPitch, int width, int height, int out[3]) {
+void SadX3(const uint8_t* src, int srcPitch, const uint8_t* ref0, const uint8_t* ref1, const uint8_t* ref2,
+           int refPitch, int width, int height, int out[3]) {
   for (const uint8_t* ref : {ref0, ref1, ref2}) *out++ = Sad(src, srcPitch, ref, refPitch, width, height);
 }
 
-void SadX4_px(const uint8_t* src, int srcPitch, const uint8_t* ref0, const uint8_t* ref1, const uint8_t* ref2,
-              const uint8_t* ref3, int refPitch, int width, int height, int out[4]) {
+void SadX4(const uint8_t* src, int srcPitch, const uint8_t* ref0, const uint8_t* ref1, const uint8_t* ref2,
+           const uint8_t* ref3, int refPitch, int width, int height, int out[4]) {
   for (const uint8_t* ref : {ref0, ref1, ref2, ref3}) *out++ = Sad(src, srcPitch, ref, refPitch, width, height);
 }
 
-int Sad16u_px(const uint16_t* a, int pitchA, const uint16_t* b, int pitchB, int width, int height) {
+int Sad16u(const uint16_t* a, int pitchA, const uint16_t* b, int pitchB, int width, int height) {
   return Sad(reinterpret_cast<const int16_t*>(a), pitchA, reinterpret_cast<const int16_t*>(b), pitchB, width, height);
 }
 
@@ -67,31 +70,28 @@ int Satd(const uint8_t* a, ptrdiff_t pitchA, const uint8_t* b, ptrdiff_t pitchB)
   return sum;
 }
 
-int Satd4x4_px(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB) { return Satd<4>(a, pitchA, b, pitchB); }
+int Satd4x4(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB) { return Satd<4>(a, pitchA, b, pitchB); }
 
-int Satd8x8_px(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB) { return Satd<8>(a, pitchA, b, pitchB); }
+int Satd8x8(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB) { return Satd<8>(a, pitchA, b, pitchB); }
 
-void Satd4x4Pair_px(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int out[2]) {
-  out[0] = Satd4x4_px(a, pitchA, b, pitchB);
-  out[1] = Satd4x4_px(a + 4, pitchA, b + 4, pitchB);
+void Satd4x4Pair(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int out[2]) {
+  out[0] = Satd4x4(a, pitchA, b, pitchB);
+  out[1] = Satd4x4(a + 4, pitchA, b + 4, pitchB);
 }
 
-void Satd8x8Pair_px(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int out[2]) {
-  out[0] = Satd8x8_px(a, pitchA, b, pitchB);
-  out[1] = Satd8x8_px(a + 8, pitchA, b + 8, pitchB);
+void Satd8x8Pair(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int out[2]) {
+  out[0] = Satd8x8(a, pitchA, b, pitchB);
+  out[1] = Satd8x8(a + 8, pitchA, b + 8, pitchB);
 }
 
-void AnalyzeGradient8u_px(const uint8_t* plane, uint16_t* histograms4x4, uint16_t* histograms8x8, int width, int height,
-                          int pitch) {
+void AnalyzeGradient(const uint8_t* plane, uint16_t* histograms4x4, uint16_t* histograms8x8, int width, int height,
+                     int pitch) {
   Gradient::AnalyzePlane({plane, width, height, pitch}, Gradient::AnalyzeBlock, Gradient::MergeHistograms,
                          histograms4x4, histograms8x8);
 }
 
 }  // namespace
 
-void InstallDistortionForms_px(DistortionKernels& slots) {
-  ZVX_FOR_EACH_BLOCK_SIZE_WITH(ZVX_INSTALL_SADS, px)
-  ZVX_INSTALL_OTHER_DISTORTION_FORMS(px)
-}
+ZVX_DEFINE_FORMS(InstallDistortion_px, DistortionKernels, ZVX_DISTORTION_FORMS, px)
 
 }  // namespace H265Enc

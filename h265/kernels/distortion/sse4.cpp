@@ -1,32 +1,32 @@
 // The SSE4-class forms of the distortion kernels, which the MOVBE-class set uses too.
 #include "h265/kernels/distortion/forms.h"
-#include "h265/kernels/distortion/vector_forms.h"
+#include "h265/kernels/distortion/vector/gradient.h"
+#include "h265/kernels/distortion/vector/sad.h"
+#include "h265/kernels/distortion/vector/satd.h"
+
+namespace H265Enc {
+
+using namespace Simd;
 
 // The sizes with a form of this level; the other eleven slots keep their SSSE3-class forms.
 // clang-format off
-#define ZVX_SSE4_SAD_SIZES(BOTH, FIXED, PITCHED)                                                              \
-  PITCHED(4, 4, sse4) BOTH(4, 8, sse4) FIXED(4, 16, sse4)                                                     \
-  BOTH(8, 16, sse4) BOTH(8, 32, sse4)                                                                         \
-  BOTH(12, 16, sse4)                                                                                          \
-  PITCHED(16, 8, sse4) BOTH(16, 12, sse4) BOTH(16, 16, sse4) PITCHED(16, 32, sse4) PITCHED(16, 64, sse4)      \
-  BOTH(24, 32, sse4)                                                                                          \
-  BOTH(32, 8, sse4) BOTH(32, 16, sse4) BOTH(32, 24, sse4) BOTH(32, 32, sse4) BOTH(32, 64, sse4)               \
-  BOTH(48, 64, sse4)                                                                                          \
-  BOTH(64, 16, sse4) BOTH(64, 32, sse4) BOTH(64, 48, sse4) BOTH(64, 64, sse4)
+#define ZVX_SSE4_SAD_SIZES(BOTH, FIXED, PITCHED, ...)                             \
+  PITCHED(4, 4, __VA_ARGS__) BOTH(4, 8, __VA_ARGS__) FIXED(4, 16, __VA_ARGS__)    \
+  BOTH(8, 16, __VA_ARGS__) BOTH(8, 32, __VA_ARGS__)                               \
+  BOTH(12, 16, __VA_ARGS__)                                                       \
+  PITCHED(16, 8, __VA_ARGS__) BOTH(16, 12, __VA_ARGS__) BOTH(16, 16, __VA_ARGS__) \
+  PITCHED(16, 32, __VA_ARGS__) PITCHED(16, 64, __VA_ARGS__)                       \
+  BOTH(24, 32, __VA_ARGS__)                                                       \
+  BOTH(32, 8, __VA_ARGS__) BOTH(32, 16, __VA_ARGS__) BOTH(32, 24, __VA_ARGS__)    \
+  BOTH(32, 32, __VA_ARGS__) BOTH(32, 64, __VA_ARGS__)                             \
+  BOTH(48, 64, __VA_ARGS__)                                                       \
+  BOTH(64, 16, __VA_ARGS__) BOTH(64, 32, __VA_ARGS__) BOTH(64, 48, __VA_ARGS__) BOTH(64, 64, __VA_ARGS__)
 // clang-format on
 
-namespace H265Enc {
-namespace {
+#define ZVX_SSE4_FORMS(FORM, level)                                                                \
+  ZVX_SSE4_SAD_SIZES(ZVX_SAD_FORMS_OF_SIZE, ZVX_SAD_FIXED_FORM, ZVX_SAD_PITCHED_FORM, FORM, level) \
+  ZVX_OTHER_DISTORTION_FORMS(FORM, level)
 
-using Simd::Sad;
-ZVX_SSE4_SAD_SIZES(ZVX_DEFINE_SADS, ZVX_DEFINE_SAD_FIXED, ZVX_DEFINE_SAD_PITCHED)
-ZVX_DEFINE_OTHER_DISTORTION_FORMS(sse4)
-
-}  // namespace
-
-void InstallDistortionForms_sse4(DistortionKernels& slots) {
-  ZVX_SSE4_SAD_SIZES(ZVX_INSTALL_SADS, ZVX_INSTALL_SAD_FIXED, ZVX_INSTALL_SAD_PITCHED)
-  ZVX_INSTALL_OTHER_DISTORTION_FORMS(sse4)
-}
+ZVX_DEFINE_FORMS(InstallDistortion_sse4, DistortionKernels, ZVX_SSE4_FORMS, sse4)
 
 }  // namespace H265Enc

@@ -8,10 +8,11 @@ void InstallFilterKernels(FilterKernels& slots, KernelSet set) {
   InstallDeblock_px(slots);
   InstallSaoApply_px(slots);
   slots.SaoStatsCtu8u = SaoStatsCtu8u_px;
-  if (set == KernelSet::kSsse3) {
+  if (set >= KernelSet::kSsse3) {
     InstallDeblock_ssse3(slots);
     InstallSaoApply_ssse3(slots);
-  } else if (set != KernelSet::kGeneric) {
+  }
+  if (set >= KernelSet::kSse4) {
     InstallDeblock_sse4(slots);
     InstallSaoApply_sse4(slots);
     slots.SaoStatsCtu8u = SaoStatsCtu8u_sse4;

@@ -94,8 +94,8 @@ struct SaoApplyCtu {
   int picHeight;
   const int* edgeOffsets;    // by edge index, each -127..127
   const Sample* bandLookup;  // the result of band offset by sample value
-  const Sample*
-      clipCentre;  // [v] is v clipped to the bit depth, for every sample + offset; 16-bit: up to 1024 at least
+  // [v] is v clipped to the bit depth, for every sample + offset; with 16-bit samples up to 1024 at least.
+  const Sample* clipCentre;
   int ctuX;
   int ctuY;
 };

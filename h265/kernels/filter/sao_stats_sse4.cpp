@@ -1,8 +1,8 @@
 // The SSE4-class form of the SAO statistics kernel. It counts the edge classes in strips of 16 or 8 columns.
 #include "h265/kernels/filter/forms.h"
 #include "h265/kernels/filter/sao_edges.h"
-#include "h265/kernels/filter/sao_edges_simd.h"
 #include "h265/kernels/filter/sao_stats.h"
+#include "h265/kernels/filter/vector/sao_edges.h"
 
 namespace H265Enc {
 namespace {

@@ -1,7 +1,7 @@
 // The SSE4-class forms of the filter kernels.
-#include "h265/kernels/filter/deblock_simd.h"
 #include "h265/kernels/filter/forms.h"
-#include "h265/kernels/filter/sao_apply_simd.h"
+#include "h265/kernels/filter/vector/deblock.h"
+#include "h265/kernels/filter/vector/sao_apply.h"
 
 namespace H265Enc {
 

@@ -1,8 +1,8 @@
 // The AVX2-class forms of the inter kernels.
 #include "h265/kernels/inter/forms.h"
-#include "h265/kernels/inter/interp_simd.h"
-#include "h265/kernels/inter/output_simd.h"
-#include "h265/kernels/inter/weighted_simd.h"
+#include "h265/kernels/inter/vector/interp.h"
+#include "h265/kernels/inter/vector/output.h"
+#include "h265/kernels/inter/vector/weighted.h"
 
 namespace H265Enc {
 

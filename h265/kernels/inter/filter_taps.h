@@ -7,14 +7,14 @@
 
 namespace H265Enc {
 
-inline constexpr int16_t LumaFilterTaps[4][kLumaTapCount] = {
+inline constexpr int16_t kLumaFilterTaps[4][kLumaTapCount] = {
     {},
     {-1, 4, -10, 58, 17, -5, 1, 0},
     {-1, 4, -11, 40, 40, -11, 4, -1},
     {0, 1, -5, 17, 58, -10, 4, -1},
 };
 
-inline constexpr int16_t ChromaFilterTaps[8][kChromaTapCount] = {
+inline constexpr int16_t kChromaFilterTaps[8][kChromaTapCount] = {
     {},
     {-2, 58, 10, -2},
     {-4, 54, 16, -2},
@@ -27,8 +27,8 @@ inline constexpr int16_t ChromaFilterTaps[8][kChromaTapCount] = {
 
 template <int kTaps>
 [[gnu::always_inline]] constexpr const auto& FilterTaps(int frac) {
-  if constexpr (kTaps == kLumaTapCount) return LumaFilterTaps[frac];
-  if constexpr (kTaps == kChromaTapCount) return ChromaFilterTaps[frac];
+  if constexpr (kTaps == kLumaTapCount) return kLumaFilterTaps[frac];
+  if constexpr (kTaps == kChromaTapCount) return kChromaFilterTaps[frac];
 }
 
 // The precision of the values between interpolation and the output stage.

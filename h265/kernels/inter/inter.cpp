@@ -5,13 +5,11 @@
 namespace H265Enc {
 
 void InstallInterKernels(InterKernels& slots, KernelSet set) {
-  switch (set) {
-    case KernelSet::kGeneric: return InstallInter_px(slots);
-    case KernelSet::kSsse3: return InstallInter_ssse3(slots);
-    case KernelSet::kSse4: return InstallInter_sse4(slots);
-    case KernelSet::kMovbe: InstallInter_sse4(slots); return InstallInter_movbe(slots);
-    case KernelSet::kAvx2: return InstallInter_avx2(slots);
-  }
+  InstallInter_px(slots);
+  if (set >= KernelSet::kSsse3) InstallInter_ssse3(slots);
+  if (set >= KernelSet::kSse4) InstallInter_sse4(slots);
+  if (set == KernelSet::kMovbe) InstallInter_movbe(slots);
+  if (set >= KernelSet::kAvx2) InstallInter_avx2(slots);
 }
 
 }  // namespace H265Enc

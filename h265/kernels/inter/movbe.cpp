@@ -1,6 +1,6 @@
 // The MOVBE-class forms of the inter kernels: horizontal interpolation without byte shuffles.
 #include "h265/kernels/inter/forms.h"
-#include "h265/kernels/inter/interp_simd.h"
+#include "h265/kernels/inter/vector/interp.h"
 
 namespace H265Enc {
 

@@ -32,14 +32,14 @@ void Interpolate(const Source* src, int srcPitch, int step, int16_t* dst, int ds
 template <typename Source>
 void LumaHor(const Source* src, int srcPitch, int16_t* dst, int dstPitch, int frac, int width, int height, int shift,
              int offset) {
-  Interpolate(src, srcPitch, 1, dst, dstPitch, LumaFilterTaps[frac], width, height, shift, offset);
+  Interpolate(src, srcPitch, 1, dst, dstPitch, kLumaFilterTaps[frac], width, height, shift, offset);
 }
 
 template <typename Source>
 void ChromaHor(const Source* src, int srcPitch, int16_t* dst, int dstPitch, int frac, int width, int height, int shift,
                int offset, PlaneKind planeKind) {
   const int step = planeKind == PlaneKind::kInterleaved ? 2 : 1;
-  Interpolate(src, srcPitch, step, dst, dstPitch, ChromaFilterTaps[frac], width, height, shift, offset);
+  Interpolate(src, srcPitch, step, dst, dstPitch, kChromaFilterTaps[frac], width, height, shift, offset);
 }
 
 template <typename Source, int kTaps>

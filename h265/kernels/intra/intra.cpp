@@ -5,10 +5,10 @@
 namespace H265Enc {
 
 void InstallIntraKernels(IntraKernels& slots, KernelSet set) {
-  InstallIntraPx(slots);
-  if (set >= KernelSet::kSsse3) InstallIntraSsse3(slots);
-  if (set >= KernelSet::kSse4) InstallIntraSse4(slots);
-  if (set == KernelSet::kAvx2) InstallIntraAvx2(slots);
+  InstallIntra_px(slots);
+  if (set >= KernelSet::kSsse3) InstallIntra_ssse3(slots);
+  if (set >= KernelSet::kSse4) InstallIntra_sse4(slots);
+  if (set >= KernelSet::kAvx2) InstallIntra_avx2(slots);
 }
 
 }  // namespace H265Enc

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "h265/kernels/bit_depth.h"
 #include "h265/kernels/intra/angles.h"
 #include "h265/kernels/intra/block_size.h"
 
@@ -103,7 +104,7 @@ template <int kComponents, typename Element>
                                                   int size, int bitDepth) {
   const int base = refs[MainStart(mode, size)];
   const uint8_t* side = refs + SideStart(mode, size);
-  const int16_t maxValue = (1 << bitDepth) - 1;
+  const int16_t maxValue = MaxSample(bitDepth);
   for (int i = 0; i < size; ++i) {
     const int16_t value = base + ((side[i] - refs[0]) >> 1);
     dst[i * step] = std::min(std::max<int16_t>(value, 0), maxValue);

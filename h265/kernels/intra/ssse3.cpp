@@ -1,11 +1,13 @@
 // The SSSE3-class forms of the angular slots.
-#include "h265/kernels/intra/all_modes_vector.h"
-#include "h265/kernels/intra/angle16_vector.h"
-#include "h265/kernels/intra/angle_vector.h"
 #include "h265/kernels/intra/forms.h"
+#include "h265/kernels/intra/vector/all_modes.h"
+#include "h265/kernels/intra/vector/angle.h"
+#include "h265/kernels/intra/vector/angle16.h"
 
 namespace H265Enc {
 
-ZVX_DEFINE_FORMS(InstallIntraSsse3, IntraKernels, ZVX_INTRA_ANGULAR_FORMS, ssse3)
+using namespace Simd;
+
+ZVX_DEFINE_FORMS(InstallIntra_ssse3, IntraKernels, ZVX_INTRA_ANGULAR_FORMS, ssse3)
 
 }  // namespace H265Enc

@@ -1,4 +1,4 @@
-// The AVX2-class forms.
+// The AVX2-class forms of the transform kernels.
 #include "h265/kernels/transform/forms.h"
 #include "h265/kernels/transform/vector/forward.h"
 #include "h265/kernels/transform/vector/inverse.h"
@@ -6,6 +6,6 @@
 
 namespace H265Enc {
 
-ZVX_DEFINE_FORMS(InstallTransformKernels_avx2, TransformKernels, ZVX_TRANSFORM_AND_QUANT_FORMS, avx2)
+ZVX_DEFINE_FORMS(InstallTransform_avx2, TransformKernels, ZVX_TRANSFORM_AND_QUANT_FORMS, avx2)
 
 }  // namespace H265Enc

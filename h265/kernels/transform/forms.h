@@ -10,10 +10,10 @@ namespace H265Enc {
 inline constexpr int kRemainderBits = 8;
 
 // Each fills only the slots that its level has forms for.
-void InstallTransformKernels_px(TransformKernels& slots);
-void InstallTransformKernels_ssse3(TransformKernels& slots);
-void InstallTransformKernels_sse4(TransformKernels& slots);
-void InstallTransformKernels_avx2(TransformKernels& slots);
+void InstallTransform_px(TransformKernels& slots);
+void InstallTransform_ssse3(TransformKernels& slots);
+void InstallTransform_sse4(TransformKernels& slots);
+void InstallTransform_avx2(TransformKernels& slots);
 
 // The vector quantisers work on groups of this many coefficients, of which every transform unit is made. They leave any
 // other count to the generic forms.

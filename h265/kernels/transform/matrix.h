@@ -30,9 +30,9 @@ consteval Matrix<N> MakeDctMatrix() {
 }
 
 template <int N>
-inline constexpr Matrix<N> DctMatrix = MakeDctMatrix<N>();
+inline constexpr Matrix<N> kDctMatrix = MakeDctMatrix<N>();
 
-inline constexpr Matrix<4> DstMatrix = {{{29, 55, 74, 84}, {74, 74, 0, -74}, {84, -29, -74, 55}, {55, -84, 74, -29}}};
+inline constexpr Matrix<4> kDstMatrix = {{{29, 55, 74, 84}, {74, 74, 0, -74}, {84, -29, -74, 55}, {55, -84, 74, -29}}};
 
 template <int N>
 inline constexpr int kLog2 = std::countr_zero(unsigned{N});

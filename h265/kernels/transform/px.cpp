@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "h265/kernels/bit_depth.h"
 #include "h265/kernels/transform/forms.h"
 #include "h265/kernels/transform/matrix.h"
 
@@ -34,7 +35,7 @@ struct Dct {
     Line<N> frequencies;
     for (int k = 0; k < kHalf; ++k) {
       int32_t odd = 0;
-      for (int n = 0; n < kHalf; ++n) odd += DctMatrix<N>.at[2 * k + 1][n] * differences[n];
+      for (int n = 0; n < kHalf; ++n) odd += kDctMatrix<N>.at[2 * k + 1][n] * differences[n];
       frequencies[2 * k] = even[k];
       frequencies[2 * k + 1] = odd;
     }
@@ -45,7 +46,7 @@ struct Dct {
     const Line<kHalf> even = Dct<kHalf>::Inverse(frequencies, 2 * stride);
     Line<kHalf> odd{};
     for (int k = 1; k < N; k += 2) {
-      for (int n = 0; n < kHalf; ++n) odd[n] += DctMatrix<N>.at[k][n] * frequencies[k * stride];
+      for (int n = 0; n < kHalf; ++n) odd[n] += kDctMatrix<N>.at[k][n] * frequencies[k * stride];
     }
     Line<N> samples;
     for (int n = 0; n < kHalf; ++n) {
@@ -58,11 +59,11 @@ struct Dct {
 
 template <>
 struct Dct<1> {
-  static Line<1> Forward(const Line<1>& samples) { return {DctMatrix<1>.at[0][0] * samples[0]}; }
+  static Line<1> Forward(const Line<1>& samples) { return {kDctMatrix<1>.at[0][0] * samples[0]}; }
   static Line<1> Inverse(const int16_t* frequencies, int) { return Forward({frequencies[0]}); }
 };
 
-// The products with `DstMatrix`, factored by 29 + 55 = 84.
+// The products with `kDstMatrix`, factored by 29 + 55 = 84.
 struct Dst {
   static constexpr int kSize = 4;
 
@@ -98,7 +99,7 @@ void Forward(const int16_t* residual, int16_t* coeffs, int bitDepth) {
 
 template <typename Sample, size_t N>
 void AddToPrediction(Sample* row, const std::array<int32_t, N>& residual, int bitDepth) {
-  const int32_t maxSample = (1 << bitDepth) - 1;
+  const int32_t maxSample = MaxSample(bitDepth);
   for (size_t x = 0; x < N; ++x) row[x] = static_cast<Sample>(std::clamp(row[x] + residual[x], 0, maxSample));
 }
 
@@ -150,7 +151,7 @@ void QuantInv_px(const int16_t* levels, int16_t* coeffs, int count, int scale, i
 
 ZVX_TRANSFORM_FORMS(ZVX_DEFINE_FORM, px)
 
-void InstallTransformKernels_px(TransformKernels& slots) {
+void InstallTransform_px(TransformKernels& slots) {
   ZVX_TRANSFORM_FORMS(ZVX_INSTALL_FORM, px)
   slots.QuantFwd = QuantFwd_px;
   slots.QuantFwdDelta = QuantFwdDelta_px;

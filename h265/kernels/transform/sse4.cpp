@@ -1,4 +1,4 @@
-// The SSE4-class forms.
+// The SSE4-class forms of the transform kernels.
 #include "h265/kernels/transform/forms.h"
 #include "h265/kernels/transform/vector/forward.h"
 #include "h265/kernels/transform/vector/inverse.h"
@@ -6,6 +6,6 @@
 
 namespace H265Enc {
 
-ZVX_DEFINE_FORMS(InstallTransformKernels_sse4, TransformKernels, ZVX_TRANSFORM_AND_QUANT_FORMS, sse4)
+ZVX_DEFINE_FORMS(InstallTransform_sse4, TransformKernels, ZVX_TRANSFORM_AND_QUANT_FORMS, sse4)
 
 }  // namespace H265Enc

@@ -7,14 +7,10 @@
 namespace H265Enc {
 
 void InstallTransformKernels(TransformKernels& slots, KernelSet set) {
-  InstallTransformKernels_px(slots);
-  switch (set) {
-    case KernelSet::kGeneric: break;
-    case KernelSet::kSsse3: InstallTransformKernels_ssse3(slots); break;
-    case KernelSet::kSse4:
-    case KernelSet::kMovbe: InstallTransformKernels_sse4(slots); break;
-    case KernelSet::kAvx2: InstallTransformKernels_avx2(slots); break;
-  }
+  InstallTransform_px(slots);
+  if (set >= KernelSet::kSsse3) InstallTransform_ssse3(slots);
+  if (set >= KernelSet::kSse4) InstallTransform_sse4(slots);
+  if (set >= KernelSet::kAvx2) InstallTransform_avx2(slots);
 }
 
 void QuantInv(const int16_t* levels, int16_t* coeffs, int count, int scale, int offset, int shift) {

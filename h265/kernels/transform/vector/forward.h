@@ -13,7 +13,7 @@ ZVX_INLINE Vec Mirror(Vec words) { return Shuffle16<7, 6, 5, 4, 3, 2, 1, 0>(word
 // `row` becomes its frequencies, in order.
 ZVX_INLINE void ForwardRow(Vec (&row)[1], Scaling scaling) {
   static constexpr Weights<2, 2> kWeights([](WeightPlace p) {
-    const auto& basis = DctMatrix<8>.at[kLaneDwords * p.out + p.dword];
+    const auto& basis = kDctMatrix<8>.at[kLaneDwords * p.out + p.dword];
     const int x = 2 * (p.dword / 2 ^ p.in);
     return WeightPair{basis[x], basis[x + 1]};
   });
@@ -31,7 +31,7 @@ ZVX_INLINE void ForwardRow(Vec (&row)[kStrips], Scaling scaling) {
   constexpr int kHalf = kStrips / 2;
   // Four rotations bring each pair of a strip past each output.
   static constexpr Weights<kStrips, kHalf * kLaneDwords> kOddWeights([](WeightPlace p) {
-    const auto& basis = DctMatrix<kStrips * kLaneWords>.at[2 * (kLaneDwords * p.out + p.dword) + 1];
+    const auto& basis = kDctMatrix<kStrips * kLaneWords>.at[2 * (kLaneDwords * p.out + p.dword) + 1];
     const int x = p.in / kLaneDwords * kLaneWords + 2 * ((p.dword + p.in) % kLaneDwords);
     return WeightPair{basis[x], basis[x + 1]};
   });
@@ -75,7 +75,7 @@ ZVX_INLINE void ForwardRows(const int16_t* src, int16_t* dst, Scaling scaling) {
 ZVX_INLINE void ForwardColumns8(const int16_t* src, int16_t* dst, Scaling scaling) {
   constexpr int N = 8;
   static constexpr Weights<N / 2, N / 2> kWeights([](WeightPlace p) {
-    const auto& basis = DctMatrix<N>.at[2 * p.out + p.lane];
+    const auto& basis = kDctMatrix<N>.at[2 * p.out + p.lane];
     return WeightPair{basis[2 * p.in], basis[2 * p.in + 1]};
   });
   Wide pairs[N / 2];
@@ -98,13 +98,13 @@ ZVX_INLINE Wide SplitForMultiplyAdd(Wide values) {
 template <int N>
 ZVX_INLINE void ForwardWideColumns(const Wide (&values)[N], int16_t* dst, int pitch, Scaling scaling) {
   if constexpr (N == 2) {
-    constexpr int kLog2Weight = kLog2<DctMatrix<N>.at[0][0]>;
+    constexpr int kLog2Weight = kLog2<kDctMatrix<N>.at[0][0]>;
     const Scaling rest(scaling.shift - kLog2Weight);
     Store(dst, rest.Narrow(values[0] + values[1]));
     Store(dst + pitch, rest.Narrow(values[0] - values[1]));
   } else {
     static constexpr Weights<N / 2, N / 2> kOddWeights([](WeightPlace p) {
-      const int weight = DctMatrix<N>.at[2 * p.out + 1][p.in];
+      const int weight = kDctMatrix<N>.at[2 * p.out + 1][p.in];
       return WeightPair{weight, 256 * weight};
     });
     Wide sums[N / 2], differences[N / 2];
@@ -122,7 +122,7 @@ ZVX_INLINE void ForwardWideColumns(const Wide (&values)[N], int16_t* dst, int pi
 template <int N>
 ZVX_INLINE void ForwardColumns(const int16_t* src, int16_t* dst, Scaling scaling) {
   static constexpr Weights<N / 2, N / 2> kOddWeights([](WeightPlace p) {
-    const int weight = DctMatrix<N>.at[2 * p.out + 1][p.in];
+    const int weight = kDctMatrix<N>.at[2 * p.out + 1][p.in];
     return WeightPair{weight, -weight};
   });
   Wide pairs[N / 2], sums[N / 2];

@@ -24,7 +24,7 @@ ZVX_INLINE void InverseColumns(const int16_t* coeffs, int pitch, Vec rounding, W
   };
   if constexpr (N == 2) {
     static constexpr Weights<1, 1> kWeights([](WeightPlace p) {
-      return WeightPair{DctMatrix<N>.at[0][p.lane], DctMatrix<N>.at[1][p.lane]};
+      return WeightPair{kDctMatrix<N>.at[0][p.lane], kDctMatrix<N>.at[1][p.lane]};
     });
     Multiply({pairOf(0, 1)}, kWeights, rows);
     rows[0] = rows[0] + rounding;
@@ -32,7 +32,7 @@ ZVX_INLINE void InverseColumns(const int16_t* coeffs, int pitch, Vec rounding, W
     constexpr int kHalf = N / 4;
     static constexpr Weights<kHalf, kHalf> kOddWeights([](WeightPlace p) {
       const int y = RowOf(N, p.out, p.lane);
-      return WeightPair{DctMatrix<N>.at[4 * p.in + 1][y], DctMatrix<N>.at[4 * p.in + 3][y]};
+      return WeightPair{kDctMatrix<N>.at[4 * p.in + 1][y], kDctMatrix<N>.at[4 * p.in + 3][y]};
     });
     Wide even[kHalf], pairs[kHalf];
     InverseColumns<N / 2>(coeffs, 2 * pitch, rounding, even);
@@ -57,7 +57,7 @@ ZVX_INLINE void SumPairs(const Vec (&row)[kStrips], Vec (&sums)[kOutputs]) {
   static constexpr Weights<kOutputs, kStrips * kCount> kWeights([](WeightPlace p) {
     constexpr int kChosen[] = {kPairs...};
     const auto& columns = kPairedColumns[kChosen[p.in % kCount]];
-    const auto* strip = DctMatrix<kStrips * kLaneWords>.at + p.in / kCount * kLaneWords;
+    const auto* strip = kDctMatrix<kStrips * kLaneWords>.at + p.in / kCount * kLaneWords;
     const int x = kLaneDwords * p.out + p.dword;
     return WeightPair{strip[columns[0]][x], strip[columns[1]][x]};
   });

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "h265/kernels/bit_depth.h"
 #include "h265/kernels/transform/vector/lanes.h"
 
 namespace H265Enc {
@@ -37,7 +38,7 @@ struct WordOutput {
   ZVX_INLINE int16_t* Row(int y) const { return dst + y * pitch; }
 
   ZVX_INLINE Vec Reconstruct(Vec prediction, Vec residual) const {
-    return Min16(Max16(AddSaturated16(prediction, residual), Vec{}), Repeat16((1 << bitDepth) - 1));
+    return Min16(Max16(AddSaturated16(prediction, residual), Vec{}), Repeat16(MaxSample(bitDepth)));
   }
 
   int16_t* dst;

@@ -13,12 +13,12 @@ namespace {
 template <int N>
 struct Dct {
   static constexpr int kSize = N;
-  static constexpr const Matrix<N>& kMatrix = DctMatrix<N>;
+  static constexpr const Matrix<N>& kMatrix = kDctMatrix<N>;
 };
 
 struct Dst {
   static constexpr int kSize = 4;
-  static constexpr const Matrix<4>& kMatrix = DstMatrix;
+  static constexpr const Matrix<4>& kMatrix = kDstMatrix;
 };
 
 ZVX_INLINE bool IsSupportedDepth(int bitDepth) { return bitDepth >= 8 && bitDepth <= 10; }

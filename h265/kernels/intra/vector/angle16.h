@@ -1,7 +1,7 @@
 // Angular prediction of one mode from 16-bit samples in 128-bit vectors, for SSSE3 and above.
 #pragma once
 
-#include "h265/kernels/intra/angle_vector.h"
+#include "h265/kernels/intra/vector/angle.h"
 
 namespace H265Enc::Simd {
 namespace {

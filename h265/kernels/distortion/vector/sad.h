@@ -45,7 +45,7 @@ consteval int UnrolledRows(int height, int vectorsPerStep) {
 }
 
 template <int kWidth, int kHeight>
-ZVX_INLINE int Sad(const uint8_t* a, ptrdiff_t pitchA, const uint8_t* b, ptrdiff_t pitchB) {
+ZVX_INLINE int SadPitched(const uint8_t* a, const uint8_t* b, ptrdiff_t pitchA, ptrdiff_t pitchB) {
   using Cover = RowCover<kWidth>;
   constexpr int kUnrolledRows = UnrolledRows(kHeight, Cover::kCount);
   // Two sums, so that the latency of the additions does not hold up the loads.
@@ -63,6 +63,11 @@ ZVX_INLINE int Sad(const uint8_t* a, ptrdiff_t pitchA, const uint8_t* b, ptrdiff
     }
   }
   return SumEven32(Add32(sums[0], sums[1]));
+}
+
+template <int kWidth, int kHeight>
+ZVX_INLINE int SadFixed(const uint8_t* a, const uint8_t* b, ptrdiff_t pitchA) {
+  return SadPitched<kWidth, kHeight>(a, b, pitchA, kSadFixedPitch);
 }
 
 // Calls `body.operator()<width>()` if the size is one of the 25.
@@ -98,6 +103,16 @@ void SadMulti(const uint8_t* src, ptrdiff_t srcPitch, const uint8_t* const (&ref
     }
     for (int k = 0; k < kRefs; ++k) out[k] = SumEven32(sums[k]);
   });
+}
+
+inline void SadX3(const uint8_t* src, int srcPitch, const uint8_t* ref0, const uint8_t* ref1, const uint8_t* ref2,
+                  int refPitch, int width, int height, int out[3]) {
+  SadMulti(src, srcPitch, {ref0, ref1, ref2}, refPitch, width, height, out);
+}
+
+inline void SadX4(const uint8_t* src, int srcPitch, const uint8_t* ref0, const uint8_t* ref1, const uint8_t* ref2,
+                  const uint8_t* ref3, int refPitch, int width, int height, int out[4]) {
+  SadMulti(src, srcPitch, {ref0, ref1, ref2, ref3}, refPitch, width, height, out);
 }
 
 // The differences of a step's rows of 16-bit samples, summed into 32-bit lanes. Pitches are in bytes.

@@ -16,28 +16,19 @@ inline __m128i EachLane(int value) { return _mm_set1_epi16(static_cast<int16_t>(
 inline __m128i Less(__m128i a, __m128i b) { return _mm_cmplt_epi16(a, b); }
 inline __m128i Limit(__m128i value, __m128i bound) { return Max16(Min16(value, bound), Sub16(__m128i{}, bound)); }
 
-// (value + half) >> shift
-inline __m128i RoundShift(__m128i value, int shift) { return MulRound16(value, EachLane(1 << (15 - shift))); }
-
 // Moves samples between memory and 16-bit lanes, and clips them on the way back.
 template <typename Sample>
 struct SampleLanes {
   template <int kCount>
   __m128i Read(const Sample* from) const {
-    const __m128i samples = Load<kCount * sizeof(Sample)>(from);
-    if constexpr (sizeof(Sample) == 2) return samples;
-#ifdef __SSE4_1__
-    return _mm_cvtepu8_epi16(samples);
-#else
-    return InterleaveLow8(samples, __m128i{});
-#endif
+    if constexpr (sizeof(Sample) == 1) return LoadWidened<kCount>(from);
+    if constexpr (sizeof(Sample) == 2) return Load<2 * kCount>(from);
   }
 
   template <int kCount>
   void Write(Sample* to, __m128i lanes) const {
     if constexpr (sizeof(Sample) == 1) Store<kCount>(to, PackUnsigned16(lanes, lanes));
-    if constexpr (sizeof(Sample) == 2)
-      Store<2 * kCount>(to, Min16(Max16(lanes, __m128i{}), EachLane(MaxSample(bitDepth))));
+    if constexpr (sizeof(Sample) == 2) Store<2 * kCount>(to, Clip16(lanes, MaxSample(bitDepth)));
   }
 
   int bitDepth;
@@ -102,8 +93,8 @@ inline bool AllowsStrongFilter(const LumaSides& s, __m128i bend, int beta, int t
 inline void FilterStrongly(LumaSides& s, __m128i writable, int tc) {
   const __m128i core = Add16(Add16(s[1], s[0]), OtherSide(s[0]));
   const __m128i middle = Add16(core, s[2]);
-  const __m128i filtered[] = {RoundShift(Add16(Add16(middle, core), OtherSide(s[1])), 3), RoundShift(middle, 2),
-                              RoundShift(Add16(middle, ShiftLeft16(Add16(s[3], s[2]), 1)), 3)};
+  const __m128i filtered[] = {RoundShift16(Add16(Add16(middle, core), OtherSide(s[1])), 3), RoundShift16(middle, 2),
+                              RoundShift16(Add16(middle, ShiftLeft16(Add16(s[3], s[2]), 1)), 3)};
   const __m128i bound = EachLane(2 * tc) & writable;
   ZVX_UNROLL
   for (int i = 0; i < 3; ++i) s[i] = Add16(s[i], Limit(Sub16(filtered[i], s[i]), bound));
@@ -113,7 +104,7 @@ inline void FilterNormally(LumaSides& s, __m128i writable, __m128i secondToo, in
   // Rounding is not symmetric, so both lanes compute the P side's delta, and the Q side's takes its sign afterwards.
   const __m128i slope = Sub16(MulLow16(Sub16(OtherSide(s[0]), s[0]), EachLine(9, -9)),
                               MulLow16(Sub16(OtherSide(s[1]), s[1]), EachLine(3, -3)));
-  const __m128i wanted = RoundShift(slope, 4);
+  const __m128i wanted = RoundShift16(slope, 4);
   const __m128i bound = EachLane(tc) & writable & Less(Abs16(wanted), EachLane(kTrueEdgeFactor * tc));
   const __m128i delta = Limit(_mm_sign_epi16(wanted, EachLine(1, -1)), bound);
   const __m128i second = ShiftRight16(Add16(Sub16(_mm_avg_epu16(s[2], s[0]), s[1]), delta), 1);
@@ -166,7 +157,7 @@ void FilterChroma(SampleLanes<Sample> lanes, const DeblockEdge& edge, Sample* q0
 
   auto& [farP, nearP, nearQ, farQ] = rows;
   if (vertical) Transpose4x4x32(farP, nearP, nearQ, farQ);
-  const __m128i delta = Limit(RoundShift(Add16(ShiftLeft16(Sub16(nearQ, nearP), 2), Sub16(farP, farQ)), 3), tc);
+  const __m128i delta = Limit(RoundShift16(Add16(ShiftLeft16(Sub16(nearQ, nearP), 2), Sub16(farP, farQ)), 3), tc);
   if (edge.filterP) nearP = Add16(nearP, delta);
   if (edge.filterQ) nearQ = Sub16(nearQ, delta);
   if (vertical) {

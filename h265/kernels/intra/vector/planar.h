@@ -3,7 +3,7 @@
 
 #include "h265/kernels/intra/block_size.h"
 #include "h265/kernels/intra/intra.h"
-#include "h265/kernels/intra/lanes_vector.h"
+#include "h265/kernels/intra/vector/lanes.h"
 
 namespace H265Enc::Simd {
 namespace {
@@ -31,10 +31,7 @@ class PlanarColumns {
 
 template <int kSize, typename V>
 ZVX_INLINE PlanarColumns<kSize, V> PlanarColumnsFrom(const uint8_t* refs, int x) {
-  V above;
-  if constexpr (sizeof(V) == 16) above = _mm_cvtepu8_epi16(Load<8>(refs + 1 + x));
-  ZVX_IF_AVX2(if constexpr (sizeof(V) == 32) above = _mm256_cvtepu8_epi16(Load<16>(refs + 1 + x));)
-  return {refs, Add16(LaneNumbers16<V>(), Splat16<V>(x)), above};
+  return {refs, Add16(LaneNumbers16<V>(), Splat16<V>(x)), LoadWidened<sizeof(V) / 2>(refs + 1 + x)};
 }
 
 // The byte at `sample` in every 16-bit lane. Reads 16 bytes.

@@ -2,7 +2,7 @@
 // prediction, a constant 1 takes the second's place and its weight is the rounding term.
 #pragma once
 
-#include "h265/kernels/inter/output_simd.h"
+#include "h265/kernels/inter/vector/output.h"
 
 namespace H265Enc::Simd {
 namespace {

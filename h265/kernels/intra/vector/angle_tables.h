@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "h265/kernels/intra/angles.h"
-#include "h265/kernels/intra/lanes_vector.h"
+#include "h265/kernels/intra/vector/lanes.h"
 
 namespace H265Enc::Simd {
 namespace {

@@ -2,7 +2,7 @@
 // and 36 - m share their angle and are predicted together; those that fall on whole samples are copies.
 #pragma once
 
-#include "h265/kernels/intra/angle_vector.h"
+#include "h265/kernels/intra/vector/angle.h"
 
 namespace H265Enc::Simd {
 namespace {

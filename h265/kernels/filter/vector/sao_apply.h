@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "h265/kernels/bit_depth.h"
-#include "h265/kernels/filter/sao_edges_simd.h"
 #include "h265/kernels/filter/sao_rows.h"
+#include "h265/kernels/filter/vector/sao_edges.h"
 
 namespace H265Enc::Simd {
 namespace {
@@ -44,8 +44,7 @@ inline void OffsetByteRun(const SaoApplyCtu<uint8_t>& ctu, const SaoRun<uint8_t>
 template <int kBitDepth>
 void OffsetWordRun(const SaoApplyCtu<uint16_t>& ctu, const SaoRun<uint16_t>& run) {
   OffsetVectors(run, [table = OffsetTable(ctu.edgeOffsets)](__m128i samples, __m128i indices) {
-    const __m128i bytePairs = Add16(MulLow16(indices, _mm_set1_epi16(0x0202)), _mm_set1_epi16(0x0100));
-    return Min16(Max16(Add16(samples, Shuffle8(table, bytePairs)), __m128i{}), _mm_set1_epi16(MaxSample(kBitDepth)));
+    return Clip16(Add16(samples, Shuffle8(table, ByteIndicesOf(indices))), MaxSample(kBitDepth));
   });
 }
 

@@ -2,9 +2,9 @@
 // neighbouring references with a pair of weights, and one rounding multiplication.
 #pragma once
 
-#include "h265/kernels/intra/angle_tables.h"
 #include "h265/kernels/intra/block_size.h"
 #include "h265/kernels/intra/intra.h"
+#include "h265/kernels/intra/vector/angle_tables.h"
 
 namespace H265Enc::Simd {
 namespace {
@@ -107,7 +107,7 @@ struct ColumnTaps {
     const __m128i positions = MulLow16(lines, Splat16<__m128i>(angle));
     lowestOffset = ShiftOfLine(angle, angle < 0 ? firstLine + 7 : firstLine).offset;
     const __m128i words = Sub16(ShiftRight16(positions, kAngleBits), Splat16<__m128i>(lowestOffset));
-    pickWords = Add16(MulLow16(words, Splat16<__m128i>(0x0202)), Splat16<__m128i>(0x0100));
+    pickWords = ByteIndicesOf(words);
     fractions = positions & Splat16<__m128i>(kAngleUnit - 1);
   }
 

@@ -3,7 +3,7 @@
 
 #include "h265/kernels/intra/block_size.h"
 #include "h265/kernels/intra/intra.h"
-#include "h265/kernels/intra/lanes_vector.h"
+#include "h265/kernels/intra/vector/lanes.h"
 
 namespace H265Enc::Simd {
 namespace {

@@ -25,10 +25,10 @@ struct TapPairTable {
   alignas(16) Tap pairs[kFractions][kTaps / 2][kLanes]{};
 };
 
-constexpr TapPairTable<int8_t, kLumaTapCount> TapPairs8Luma;
-constexpr TapPairTable<int8_t, kChromaTapCount> TapPairs8Chroma;
-constexpr TapPairTable<int16_t, kLumaTapCount> TapPairs16Luma;
-constexpr TapPairTable<int16_t, kChromaTapCount> TapPairs16Chroma;
+constexpr TapPairTable<int8_t, kLumaTapCount> kTapPairs8Luma;
+constexpr TapPairTable<int8_t, kChromaTapCount> kTapPairs8Chroma;
+constexpr TapPairTable<int16_t, kLumaTapCount> kTapPairs16Luma;
+constexpr TapPairTable<int16_t, kChromaTapCount> kTapPairs16Chroma;
 
 // The filter of one fractional position, in vectors of `kBytes` bytes.
 template <typename Source, int kTaps, int kBytes>
@@ -64,10 +64,10 @@ class Filter {
   static constexpr bool kBytewise = sizeof(Source) == 1;
 
   static const auto& Table() {
-    if constexpr (kBytewise && kTaps == kLumaTapCount) return TapPairs8Luma;
-    if constexpr (kBytewise && kTaps == kChromaTapCount) return TapPairs8Chroma;
-    if constexpr (!kBytewise && kTaps == kLumaTapCount) return TapPairs16Luma;
-    if constexpr (!kBytewise && kTaps == kChromaTapCount) return TapPairs16Chroma;
+    if constexpr (kBytewise && kTaps == kLumaTapCount) return kTapPairs8Luma;
+    if constexpr (kBytewise && kTaps == kChromaTapCount) return kTapPairs8Chroma;
+    if constexpr (!kBytewise && kTaps == kLumaTapCount) return kTapPairs16Luma;
+    if constexpr (!kBytewise && kTaps == kChromaTapCount) return kTapPairs16Chroma;
   }
 
   static V Product(V pairs, V taps) { return kBytewise ? MulAddU8(pairs, taps) : MulAdd16(pairs, taps); }
@@ -83,10 +83,7 @@ struct KeepSums {
   auto operator()(auto sums) const { return sums; }
 };
 struct RoundToSamples {
-  template <typename V>
-  V operator()(V sums) const {
-    return MulRound16(sums, Splat16<V>(1 << (15 - kFilterGainLog2)));
-  }
+  auto operator()(auto sums) const { return RoundShift16(sums, kFilterGainLog2); }
 };
 
 // The rounding of the 32-bit sums.

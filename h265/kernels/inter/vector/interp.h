@@ -2,8 +2,8 @@
 // in each half of its vectors.
 #pragma once
 
-#include "h265/kernels/inter/interp_taps_simd.h"
-#include "h265/kernels/inter/strips_simd.h"
+#include "h265/kernels/inter/vector/interp_taps.h"
+#include "h265/kernels/inter/vector/strips.h"
 
 namespace H265Enc::Simd {
 namespace {
@@ -117,8 +117,7 @@ struct GatherByShuffle {
     constexpr char a = 2 * kPair * kStep, b = a + kStep;
     const __m128i order = _mm_setr_epi8(a, b, a + 1, b + 1, a + 2, b + 2, a + 3, b + 3, a + 4, b + 4, a + 5, b + 5,
                                         a + 6, b + 6, a + 7, b + 7);
-    ZVX_IF_AVX2(if constexpr (sizeof(V) == 32) return Shuffle8(window, JoinHalves(order, order));)
-    if constexpr (sizeof(V) == 16) return Shuffle8(window, order);
+    return Shuffle8(window, EachHalf<V>(order));
   }
 };
 

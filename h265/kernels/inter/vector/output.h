@@ -5,7 +5,7 @@
 
 #include "h265/kernels/bit_depth.h"
 #include "h265/kernels/inter/filter_taps.h"
-#include "h265/kernels/inter/strips_simd.h"
+#include "h265/kernels/inter/vector/strips.h"
 
 namespace H265Enc::Simd {
 namespace {
@@ -13,10 +13,8 @@ namespace {
 // `kCount` values, each in a 16-bit lane.
 template <int kCount, typename T>
 auto LoadValues(Columns<kCount>, const T* from) {
-  const auto loaded = Load<kCount * sizeof(T)>(from);
-  if constexpr (sizeof(T) == 2) return loaded;
-  ZVX_IF_AVX2(if constexpr (sizeof(T) == 1 && kCount == 16) return _mm256_cvtepu8_epi16(loaded);)
-  if constexpr (sizeof(T) == 1 && kCount <= 8) return InterleaveLow8(loaded, __m128i{});
+  if constexpr (sizeof(T) == 1) return LoadWidened<kCount>(from);
+  if constexpr (sizeof(T) == 2) return Load<2 * kCount>(from);
 }
 
 // Stores `kCount` samples, clipped. values(Columns<n>, x) gives n of them from the x-th on, in 16-bit lanes.
@@ -27,9 +25,7 @@ void StoreClipped(uint8_t* to, auto values) {
     Store<kCount>(to, PackUnsigned16(all, all));
   } else if constexpr (kCount == kWidestBytes) {
     constexpr Columns<kCount / 2> kHalf;
-    auto packed = PackUnsigned16(values(kHalf, 0), values(kHalf, kCount / 2));
-    ZVX_IF_AVX2(packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));)
-    Store<kCount>(to, packed);
+    Store<kCount>(to, PackInOrder(values(kHalf, 0), values(kHalf, kCount / 2)));
   } else {
     ZVX_IF_AVX2(const __m256i all = values(Columns<kCount>{}, 0);
                 Store<kCount>(to, PackUnsigned16(LowHalf(all), HighHalf(all)));)
@@ -38,9 +34,7 @@ void StoreClipped(uint8_t* to, auto values) {
 
 template <int kCount>
 void StoreClipped(uint16_t* to, auto values, int bitDepth) {
-  using V = decltype(values(Columns<kCount>{}, 0));
-  const V maximum = Splat16<V>(static_cast<int16_t>(MaxSample(bitDepth)));
-  Store<2 * kCount>(to, Min16(Max16(values(Columns<kCount>{}, 0), V{}), maximum));
+  Store<2 * kCount>(to, Clip16(values(Columns<kCount>{}, 0), MaxSample(bitDepth)));
 }
 
 // Fills a block of even width with values(Columns<n>, x, y), clipped.
@@ -75,7 +69,7 @@ void Average(const int16_t* a, int pitchA, const Other* b, int pitchB, Sample* d
     auto other = LoadValues(columns, b + y * pitchB + x);
     if constexpr (std::is_unsigned_v<Other>) other = ShiftLeft16(other, kIntermediateBits - BitDepth(depth...));
     const auto sum = AddSaturated16(LoadValues(columns, a + y * pitchA + x), other);
-    return MulRound16(sum, Splat16<decltype(other)>(static_cast<int16_t>(1 << BitDepth(depth...))));
+    return RoundShift16(sum, kIntermediateBits + 1 - BitDepth(depth...));
   };
   if (IsPredictionWidth(width)) WriteClipped(dst, dstPitch, width, height, values, depth...);
 }

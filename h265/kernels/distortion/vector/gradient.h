@@ -8,10 +8,12 @@
 #include "h265/kernels/distortion/gradient.h"
 #include "h265/kernels/simd.h"
 
-namespace H265Enc::Gradient {
+namespace H265Enc::Simd {
 namespace {
 
-using Lanes = Simd::Vector<Simd::kWidestBytes>;
+using namespace Gradient;
+
+using Lanes = Vector<kWidestBytes>;
 using Ints [[gnu::vector_size(sizeof(Lanes))]] = int32_t;
 using Floats [[gnu::vector_size(sizeof(Lanes))]] = float;
 
@@ -21,19 +23,19 @@ constexpr int kRowsPerVector = sizeof(Lanes) / 16;
 ZVX_INLINE Lanes LoadTriples(const uint8_t* row, [[maybe_unused]] ptrdiff_t pitch) {
   const __m128i triples = _mm_setr_epi8(0, 1, 2, -1, 1, 2, 3, -1, 2, 3, 4, -1, 3, 4, 5, -1);
 #ifdef __AVX2__
-  const Lanes samples = Simd::JoinHalves(Simd::Load<8>(row - 1), Simd::Load<8>(row + pitch - 1));
+  const Lanes samples = JoinHalves(Load<8>(row - 1), Load<8>(row + pitch - 1));
 #else
-  const Lanes samples = Simd::Load<8>(row - 1);
+  const Lanes samples = Load<8>(row - 1);
 #endif
-  return Simd::Shuffle8(samples, Simd::EachHalf<Lanes>(triples));
+  return Shuffle8(samples, EachHalf<Lanes>(triples));
 }
 
 // Each lane's weighted sum is left spread over its two words.
 ZVX_INLINE Lanes Weigh(Lanes triples, uint8_t left, uint8_t middle, uint8_t right) {
-  return Simd::MulAddU8(triples, Simd::Splat32<Lanes>(left | middle << 8 | right << 16));
+  return MulAddU8(triples, Splat32<Lanes>(left | middle << 8 | right << 16));
 }
 
-ZVX_INLINE Ints AddWords(Lanes v) { return reinterpret_cast<Ints>(Simd::MulAdd16(v, Simd::Splat16<Lanes>(1))); }
+ZVX_INLINE Ints AddWords(Lanes v) { return reinterpret_cast<Ints>(MulAdd16(v, Splat16<Lanes>(1))); }
 
 // Fused where the level has it; both ways give the same bin for every gradient.
 ZVX_INLINE Floats MulAdd(Floats a, float factor, Floats b) {
@@ -63,12 +65,12 @@ inline void AnalyzeInnerBlock(const Plane& plane, int x, int y, uint16_t* histog
   for (int row = 0; row < kBlockSize; row += kRowsPerVector) {
     const uint8_t* const samples = plane.samples + (y + row) * pitch + x;
     const Lanes above = LoadTriples(samples - pitch, pitch), below = LoadTriples(samples + pitch, pitch);
-    const Lanes outerRows = Simd::Add16(Weigh(above, 1, 0, -1), Weigh(below, 1, 0, -1));
-    const Ints h = AddWords(Simd::Add16(outerRows, Weigh(LoadTriples(samples, pitch), 2, 0, -2)));
-    const Ints v = AddWords(Simd::Sub16(Weigh(below, 1, 2, 1), Weigh(above, 1, 2, 1)));
+    const Lanes outerRows = Add16(Weigh(above, 1, 0, -1), Weigh(below, 1, 0, -1));
+    const Ints h = AddWords(Add16(outerRows, Weigh(LoadTriples(samples, pitch), 2, 0, -2)));
+    const Ints v = AddWords(Sub16(Weigh(below, 1, 2, 1), Weigh(above, 1, 2, 1)));
     const Ints magnitude = (h < 0 ? -h : h) + (v < 0 ? -v : v);
-    Simd::Store<sizeof(Lanes)>(bins + row * kBlockSize, reinterpret_cast<Lanes>(BinsOf(h, v)));
-    Simd::Store<sizeof(Lanes)>(magnitudes + row * kBlockSize, reinterpret_cast<Lanes>(magnitude));
+    Store<sizeof(Lanes)>(bins + row * kBlockSize, reinterpret_cast<Lanes>(BinsOf(h, v)));
+    Store<sizeof(Lanes)>(magnitudes + row * kBlockSize, reinterpret_cast<Lanes>(magnitude));
   }
   for (int bin = 0; bin < kGradientBins; ++bin) histogram[bin] = 0;
   for (int i = 0; i < kBlockSize * kBlockSize; ++i) histogram[bins[i]] += magnitudes[i];
@@ -76,12 +78,17 @@ inline void AnalyzeInnerBlock(const Plane& plane, int x, int y, uint16_t* histog
 
 inline void MergeSaturating(const uint16_t* top, const uint16_t* bottom, uint16_t* merged) {
   const auto addPair = [](const uint16_t* left) {
-    return Simd::AddSaturatedU16(Simd::Load<16>(left), Simd::Load<16>(left + kGradientBins));
+    return AddSaturatedU16(Load<16>(left), Load<16>(left + kGradientBins));
   };
   for (int bin = 0; bin < kGradientBins; bin += 8) {
-    Simd::Store<16>(merged + bin, Simd::AddSaturatedU16(addPair(top + bin), addPair(bottom + bin)));
+    Store<16>(merged + bin, AddSaturatedU16(addPair(top + bin), addPair(bottom + bin)));
   }
 }
 
+inline void AnalyzeGradient(const uint8_t* plane, uint16_t* histograms4x4, uint16_t* histograms8x8, int width,
+                            int height, int pitch) {
+  AnalyzePlane({plane, width, height, pitch}, AnalyzeInnerBlock, MergeSaturating, histograms4x4, histograms8x8);
+}
+
 }  // namespace
-}  // namespace H265Enc::Gradient
+}  // namespace H265Enc::Simd

@@ -1,4 +1,4 @@
-// The small steps that the vector forms of the intra kernels share: constant vectors, rounding, packing and storing.
+// The small steps that the vector forms of the intra kernels share: constant vectors, weighing and storing.
 #pragma once
 
 #include "h265/kernels/simd.h"
@@ -34,21 +34,6 @@ ZVX_INLINE V LaneNumbers16() {
 // The weighted sums of the eight pairs that `pairs` picks from the bytes of `samples`.
 ZVX_INLINE __m128i WeighPairs(__m128i samples, const ByteVector& pairs, const ByteVector& weights) {
   return MulAddU8(Shuffle8(samples, Constant(pairs)), Constant(weights));
-}
-
-// `MulRound16` takes its factor with this many bits after the point.
-constexpr int kMulRoundBits = 15;
-
-ZVX_INLINE __m128i RoundShift16(__m128i v, int count) {
-  return MulRound16(v, Splat16<__m128i>(1 << (kMulRoundBits - count)));
-}
-
-// The 16-bit lanes of `first`, then those of `second`, as bytes.
-template <typename V>
-ZVX_INLINE V PackInOrder(V first, V second) {
-  const V packed = PackUnsigned16(first, second);
-  ZVX_IF_AVX2(if constexpr (sizeof(V) == 32) return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));)
-  return packed;
 }
 
 // The bytes of `rows` as rows of `kWidth` bytes.
