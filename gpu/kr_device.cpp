@@ -3,12 +3,11 @@
 #include <memory>
 #include <utility>
 
+#include "scheduler/src/ownership.h"
 #include "shared/os/library.h"
 
 namespace H265Enc {
 namespace {
-
-constexpr uint32_t kFreeMemory = 1;
 
 // Never from the working directory, where anybody may have put a file of that name.
 Kelp::Library LoadRuntime() {
@@ -37,10 +36,7 @@ class KrDeviceImpl final : public KrDevice {
   KrStatus Reserved50(void*) override { return kKrNotImplemented; }
   KrStatus Reserved51(void*) override { return kKrNotImplemented; }
 
-  void Destroy(uint32_t flags) override {
-    if (flags & kFreeMemory) return delete this;
-    std::destroy_at(this);
-  }
+  void Destroy(uint32_t flags) override { DestroyObject(this, flags); }
 
  private:
   Kelp::Library module_ = LoadRuntime();
@@ -61,7 +57,7 @@ KrStatus LoadKrDevice(KrDevice*& device, uint32_t* version, void* handle, uint32
 KrStatus UnloadKrDevice(KrDevice*& device) {
   if (!device) return kKrOk;
   const KrStatus status = static_cast<KrDeviceImpl*>(device)->DestroyRuntimeDevice();
-  std::exchange(device, nullptr)->Destroy(kFreeMemory);
+  std::exchange(device, nullptr)->Destroy(kDestroyAndFree);
   return status;
 }
 

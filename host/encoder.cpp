@@ -6,17 +6,18 @@
 #include <thread>
 #include <utility>
 
+#include "h265/src/params/config_fields.h"
+
 namespace Host {
 namespace {
 
-constexpr uint64_t kBytesPerKB = 1000;
 constexpr std::chrono::milliseconds kSurfacePollInterval{1};
 
 // At least what the encoder demands. Noise at a low constant QP outgrows that, so there is room for two raw frames
 // and their headers as well.
 uint32_t BitstreamCapacity(const zvxCodecConfig& codec) {
   constexpr uint64_t kHeaderBytes = 4096;
-  const uint64_t demanded = codec.bufferSizeKB * kBytesPerKB * std::max<uint16_t>(codec.rateMultiplier, 1);
+  const uint64_t demanded = H265Enc::BufferBytes(codec);
   const uint64_t rawFrame = uint64_t{codec.format.width} * codec.format.height * 3 / 2;
   return static_cast<uint32_t>(
       std::min<uint64_t>(std::max(demanded, 2 * rawFrame + kHeaderBytes), std::numeric_limits<int32_t>::max()));

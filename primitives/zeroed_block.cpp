@@ -4,6 +4,7 @@
 #include <new>
 
 #include "primitives/memory.h"
+#include "primitives/rounding.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -30,7 +31,7 @@ constexpr size_t kWorthAHugePage = kHugePage / 4;
 
 // Only whole, aligned huge pages count. A system that has none ignores the advice.
 ZeroedBlock::Owner ZeroedBlock::FromHugePages(size_t length) {
-  const size_t wholePages = (length + kHugePage - 1) / kHugePage * kHugePage;
+  const size_t wholePages = AlignUp(length, kHugePage);
   const size_t mappedLength = wholePages + kHugePage;
   void* const mapping = mmap(nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) throw std::bad_alloc();

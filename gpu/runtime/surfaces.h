@@ -8,6 +8,7 @@
 
 #include "gpu/runtime/luma_plane.h"
 #include "gpu/runtime/object_table.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc::StandIn {
 
@@ -52,7 +53,7 @@ class SysMemBuffer final : public Surface<KrSysMemBuffer> {
 
 class SysMemSurface2D final : public Surface<KrSysMemSurface2D> {
  public:
-  static constexpr uint64_t PitchOf(uint32_t rowBytes) { return (rowBytes + kRowAlignment - 1) & ~(kRowAlignment - 1); }
+  static constexpr uint64_t PitchOf(uint32_t rowBytes) { return AlignUp<uint64_t>(rowBytes, kRowAlignment); }
 
   SysMemSurface2D(ObjectTable& objects, void* memory, uint32_t rowBytes, uint32_t rows)
       : Surface(objects), memory_(static_cast<std::byte*>(memory)), rowBytes_(rowBytes), rows_(rows) {}

@@ -73,8 +73,9 @@ void SetOption(const std::string& assignment, zvxExtHevcEncOptions& options) {
   const std::vector<uint32_t> values =
       ParseOptionValues(*option, equals == assignment.npos ? "" : assignment.substr(equals + 1));
   const std::span<uint16_t> fields = option->values(options);
-  if (values.size() != fields.size())
+  if (values.size() != fields.size()) {
     throw Refusal("--set " + assignment + ": expected " + name + "=" + ValueForm(*option));
+  }
   std::ranges::copy(values, fields.begin());
 }
 
@@ -146,8 +147,8 @@ class CommandLine {
     AddNumber("--ref-dist", "N", "frames from one I or P frame to the next; 1 means no B frames", codec.gopRefDistance);
     AddNumber("--idr-interval", "N", "other I frames between two IDR frames; 0 makes all of them IDR",
               codec.idrInterval);
-    AddGopFlag("--closed-gop", "B frames do not refer across an I frame", kGopClosed);
-    AddGopFlag("--fixed-gop", "keep the pattern: B frames never turn into P frames", kGopFixedPattern);
+    AddGopFlag("--closed-gop", "end each GOP with a P frame; no effect with BPyramid or --fixed-gop", kGopClosed);
+    AddGopFlag("--fixed-gop", "B frames never turn into P frames; no effect with BPyramid", kGopFixedPattern);
     AddNumber("--refs", "N", "reference frames", codec.refFrameCount);
     AddNumber("--slices", "N", "slices per frame", codec.sliceCount);
     Add("--level", "N[.N]", "the level, such as 4.1; raised if the stream needs more",

@@ -6,6 +6,7 @@
 
 #include "h265/src/params/config_fields.h"
 #include "host/cli/refusal.h"
+#include "primitives/rounding.h"
 
 namespace Host {
 namespace {
@@ -46,12 +47,11 @@ zvxFrameFormat FrameFormatOf(const VideoFormat& video) {
 
 // Values beyond 16 bits share a multiplier, and are rounded up to it, so that none becomes unset.
 void SetRates(const Rates& rates, zvxCodecConfig& codec) {
-  const auto divideUp = [](uint64_t value, uint64_t divisor) { return (value + divisor - 1) / divisor; };
   const uint64_t largest = std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u});
-  const uint64_t multiplier = divideUp(largest, UINT16_MAX);
+  const uint64_t multiplier = DivideUp(largest, UINT16_MAX);
   if (multiplier > UINT16_MAX) throw Refusal("the rate or buffer size " + std::to_string(largest) + " is too large");
 
-  const auto scaled = [&](uint32_t value) { return static_cast<uint16_t>(divideUp(value, multiplier)); };
+  const auto scaled = [&](uint64_t value) { return static_cast<uint16_t>(DivideUp(value, multiplier)); };
   codec.rateMultiplier = static_cast<uint16_t>(multiplier);
   codec.bufferSizeKB = scaled(rates.bufferSize);
   if (codec.rateControlMethod == kRateControlConstantQp) return;

@@ -51,8 +51,9 @@ void ApplyHeaderField(std::string_view field, VideoFormat& format) {
     case 'F': format.frameRate = RatioOf(field).value_or(format.frameRate); break;
     case 'A': format.sampleAspect = RatioOf(field).value_or(Ratio{}); break;
     case 'I':
-      if (field != "Ip" && field != "I?")
+      if (field != "Ip" && field != "I?") {
         throw InputError("interlaced video (" + Printable(field) + ") is not supported");
+      }
       break;
     case 'C':
       if (std::ranges::count(kSupportedColourSpaces, field.substr(1)) == 0) {

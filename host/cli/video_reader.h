@@ -8,6 +8,7 @@
 #include <string>
 
 #include "primitives/aligned_buffer.h"
+#include "primitives/rounding.h"
 #include "zvx/frame.h"
 
 namespace Host {
@@ -33,11 +34,8 @@ struct VideoFormat {
 
   uint64_t FrameBytes() const { return uint64_t{width} * height * 3 / 2; }
   // The size of a surface for the picture.
-  uint32_t PaddedWidth() const { return Padded(width); }
-  uint32_t PaddedHeight() const { return Padded(height); }
-
- private:
-  static uint32_t Padded(uint32_t size) { return (size + kFrameSizeAlignment - 1) & -uint32_t{kFrameSizeAlignment}; }
+  uint32_t PaddedWidth() const { return AlignUp(width, kFrameSizeAlignment); }
+  uint32_t PaddedHeight() const { return AlignUp(height, kFrameSizeAlignment); }
 };
 
 // Every operation may throw InputError.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "primitives/rounding.h"
 #include "shared/src/memory_ids.h"
 
 namespace {
@@ -43,16 +44,14 @@ const FormatRule* FindRule(uint32_t fourCC) {
   return rule == std::end(kFormatRules) ? nullptr : rule;
 }
 
-uint32_t AlignUp(uint32_t value) { return (value + kPlaneAlignment - 1) / kPlaneAlignment * kPlaneAlignment; }
-
 // P010 aligns its rows in bytes, the other formats in pixels.
 uint32_t PitchOf(const FormatRule& rule, const zvxFrameFormat& format) {
-  return rule.fourCC == kFourCCP010 ? AlignUp(rule.bytesPerPixel * format.width)
-                                    : rule.bytesPerPixel * AlignUp(format.width);
+  return rule.fourCC == kFourCCP010 ? AlignUp<uint32_t>(rule.bytesPerPixel * format.width, kPlaneAlignment)
+                                    : rule.bytesPerPixel * AlignUp<uint32_t>(format.width, kPlaneAlignment);
 }
 
 uint64_t FirstPlaneBytes(const FormatRule& rule, const zvxFrameFormat& format) {
-  return uint64_t{PitchOf(rule, format)} * AlignUp(format.height);
+  return uint64_t{PitchOf(rule, format)} * AlignUp<uint32_t>(format.height, kPlaneAlignment);
 }
 
 void SetPlanes(zvxSurfaceData& data, uint8_t* y, uint8_t* uv, uint8_t* v, uint8_t* a = nullptr) {

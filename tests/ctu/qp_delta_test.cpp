@@ -27,7 +27,7 @@ class QpDeltaStream {
   explicit QpDeltaStream(const std::string& settings)
       : scene_("size=64x176 usage=4 dist=1 gop=8 Sao=off " + settings, SliceType::kI, kSliceQp) {
     scene_.params.cuQpDeltaEnabled = true;
-    scene_.pps = MakePps(params_, scene_.sps, kSliceQp);
+    scene_.pps = SetPPS(params_, scene_.sps, kSliceQp);
     for (int index = 0; index < kFrames; ++index) CodeFrame(index);
   }
 
@@ -98,7 +98,7 @@ class QpDeltaStream {
 
   Scene scene_;
   const H265EncoderParams& params_ = scene_.params;
-  const H265VPS vps_ = MakeVps(params_);
+  const H265VPS vps_ = SetVPS(params_);
   FrameSequencer sequencer_{params_, scene_.sps};
   const std::unique_ptr<H265CtuCoder> coder_ = std::make_unique<H265CtuCoder>(params_, scene_.sps, scene_.pps);
   std::vector<uint16_t> sliceOfCtu_ = std::vector<uint16_t>(params_.ctuCount);

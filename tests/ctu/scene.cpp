@@ -47,8 +47,8 @@ int Hills(int component, int x, int y) {
 
 Scene::Scene(const std::string& settings, SliceType type, int qp)
     : params(ParamsOf(settings)),
-      sps(MakeSps(params, MakeVps(params))),
-      pps(MakePps(params, sps, qp)),
+      sps(SetSPS(params, SetVPS(params))),
+      pps(SetPPS(params, sps, qp)),
       ctuQp(params.ctuCount, static_cast<int8_t>(qp)),
       splitStats(params.ctuCount),
       picture{&source, &reconstruction, ctuQp, splitStats} {

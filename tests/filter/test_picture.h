@@ -6,6 +6,7 @@
 
 #include "h265/kernels/kernel_table.h"
 #include "h265/src/filter/filter_site.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc {
 
@@ -15,8 +16,8 @@ struct TestPicture {
     params.width = width;
     params.height = height;
     params.ctuSize = ctuSize;
-    params.ctuColumns = (width + ctuSize - 1) / ctuSize;
-    params.ctuRows = (height + ctuSize - 1) / ctuSize;
+    params.ctuColumns = DivideUp(width, ctuSize);
+    params.ctuRows = DivideUp(height, ctuSize);
     params.ctuCount = params.ctuColumns * params.ctuRows;
     params.log2MinTuSize = log2PartSize;
     params.numPartsInCtu = ctuSize * ctuSize >> 2 * log2PartSize;
@@ -43,8 +44,9 @@ struct TestPicture {
   }
   std::vector<uint8_t> Reconstruction() const {
     std::vector<uint8_t> samples;
-    for (int y = 0; y < Rows(); ++y)
+    for (int y = 0; y < Rows(); ++y) {
       samples.insert(samples.end(), Row(reconstruction, y), Row(reconstruction, y) + params.width);
+    }
     return samples;
   }
 

@@ -77,8 +77,8 @@ class AnalysisRun {
   }
 
   const H265EncoderParams params_;
-  const H265SPS sps_ = MakeSps(params_, MakeVps(params_));
-  const H265PPS pps_ = MakePps(params_, sps_, params_.qpI);
+  const H265SPS sps_ = SetSPS(params_, SetVPS(params_));
+  const H265PPS pps_ = SetPPS(params_, sps_, params_.qpI);
   FrameSequencer sequencer_{params_, sps_};
   GpuPreAnalysis gpu_{params_, sps_, pps_, sequencer_};
 };

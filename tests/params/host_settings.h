@@ -64,8 +64,9 @@ struct Initialised {
     status = ReadRequest(host.config, request);
     if (status == ZVX_OK) status = SettleSettings(request, environment, settings);
     if (status < ZVX_OK) return;
-    if (const zvxStatusCode derived = DeriveParams(settings.config, settings.options, params); derived != ZVX_OK)
+    if (const zvxStatusCode derived = DeriveParams(settings.config, settings.options, params); derived != ZVX_OK) {
       status = derived;
+    }
   }
 
   zvxStatusCode status;

@@ -23,7 +23,7 @@ TEST(OptionTable, CoversEveryOptionOnce) {
 
 TEST(Presets, AnUnsetUsageHasTheOptionsOfTheMiddleOne) {
   for (const OptionInfo& option : kOptions) {
-    EXPECT_TRUE(std::ranges::equal(option.Read(TargetUsagePreset(0)), option.Read(TargetUsagePreset(4))))
+    EXPECT_TRUE(std::ranges::equal(option.Read(kTargetUsagePresets[0]), option.Read(kTargetUsagePresets[4])))
         << option.name;
   }
 }

@@ -7,7 +7,7 @@ namespace {
 
 H265SPS SpsOf(const Host& host) {
   const H265EncoderParams params = Initialised(host).params;
-  return MakeSps(params, MakeVps(params));
+  return SetSPS(params, SetVPS(params));
 }
 
 using Sets = std::vector<std::vector<int>>;
@@ -79,7 +79,7 @@ TEST(ParameterSets, CarryLevelWindowAndFilters) {
   EXPECT_TRUE(sps.conformance_window_flag);
   EXPECT_EQ(sps.conf_win_bottom_offset, 4);
 
-  const H265PPS pps = MakePps(Initialised(host).params, sps, 30);
+  const H265PPS pps = SetPPS(Initialised(host).params, sps, 30);
   EXPECT_TRUE(pps.deblocking_filter_control_present_flag && pps.pps_deblocking_filter_disabled_flag);
   EXPECT_FALSE(pps.deblocking_filter_override_enabled_flag);
 }

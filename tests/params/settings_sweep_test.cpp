@@ -20,10 +20,12 @@ void Mutate(Host& host, std::mt19937& random) {
   };
   host.format.width = 16 * (1 + random() % 12);
   host.format.height = 16 * (1 + random() % 12);
-  for (int i = random() % 5; i > 0; --i)
+  for (int i = random() % 5; i > 0; --i) {
     overwrite(host.codec, offsetof(zvxCodecConfig, format.width), sizeof host.codec);
-  for (int i = random() % 4; i > 0; --i)
+  }
+  for (int i = random() % 4; i > 0; --i) {
     overwrite(host.options, sizeof host.options.header, offsetof(zvxExtHevcEncOptions, ChromaIntraSearch));
+  }
   overwrite(host.options, sizeof host.options.header, sizeof host.options);
 }
 
@@ -63,7 +65,7 @@ TEST(SettingsSweep, WhateverIsAcceptedConforms) {
     ++accepted;
 
     const H265EncoderParams& params = init.params;
-    const H265SPS sps = MakeSps(params, MakeVps(params));
+    const H265SPS sps = SetSPS(params, SetVPS(params));
     ExpectConformingSizes(sps);
     ExpectConformingReferences(sps);
     EXPECT_TRUE(params.level >= (params.highTier ? 40 : 10) && (params.level < 50 || params.ctuSize >= 32));

@@ -126,7 +126,7 @@ TEST(ReportSettings, AnswersWithThePresetInForce) {
   answer.options.header.size = 0;
   ASSERT_EQ(ReportSettings(settings, answer.config), ZVX_OK);
   EXPECT_EQ(answer.codec.level, 40);
-  const zvxExtHevcEncOptions preset = TargetUsagePreset(7);
+  const zvxExtHevcEncOptions& preset = kTargetUsagePresets[7];
   EXPECT_EQ(std::memcmp(&answer.options, &preset, sizeof preset), 0);
 }
 

@@ -42,8 +42,8 @@ std::ostream& operator<<(std::ostream& out, const GopSettings& gop) {
 }
 
 GopRun::GopRun(const GopSettings& gop, int frameCount, const Fails& fails)
-    : params(ParamsFor(gop)), sps(MakeSps(params, MakeVps(params))) {
-  const H265PPS pps = MakePps(params, sps, params.qpI);
+    : params(ParamsFor(gop)), sps(SetSPS(params, SetVPS(params))) {
+  const H265PPS pps = SetPPS(params, sps, params.qpI);
   FrameSequencer sequencer(params, sps);
 
   const auto codeOne = [&] {

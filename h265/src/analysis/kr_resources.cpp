@@ -4,12 +4,11 @@
 
 #include "gpu/program.h"
 #include "h265/src/analysis/control_blocks.h"
+#include "primitives/rounding.h"
 #include "shared/os/trace.h"
 
 namespace H265Enc {
 namespace {
-
-int InWholeMacroblocks(int samples) { return (samples + kMacroblockSize - 1) / kMacroblockSize * kMacroblockSize; }
 
 template <typename T>
 std::vector<T> MakeForEachSlot(int slotCount, KrDevice& device, const GpuGeometry& geometry) {
@@ -42,8 +41,8 @@ void WriteControls(const KrResources& resources) {
 }  // namespace
 
 GpuGeometry::GpuGeometry(int width, int height)
-    : full{InWholeMacroblocks(width), InWholeMacroblocks(height)},
-      half{InWholeMacroblocks(full.width / 2), InWholeMacroblocks(full.height / 2)} {}
+    : full{AlignUp(width, kMacroblockSize), AlignUp(height, kMacroblockSize)},
+      half{AlignUp(full.width / 2, kMacroblockSize), AlignUp(full.height / 2, kMacroblockSize)} {}
 
 GpuExtent GpuGeometry::Grid(int size) const {
   const GpuExtent covered = size < kGpuLargeSizeCount ? GpuExtent{2 * half.width, 2 * half.height} : full;

@@ -18,7 +18,7 @@ zvxStatusCode NoteSoftwareFallback(VideoCORE* core, zvxStatusCode status) {
 }  // namespace
 
 zvxStatusCode ZVXVideoENCODEH265::Query(VideoCORE* core, const zvxVideoConfig* in, zvxVideoConfig* out) {
-  return NoteSoftwareFallback(in ? core : nullptr, QueryConfig(in, out));
+  return NoteSoftwareFallback(core, QueryConfig(in, out));
 }
 
 zvxStatusCode ZVXVideoENCODEH265::QueryIOSurf(VideoCORE* core, const zvxVideoConfig* config, zvxFrameRequest* request) {
@@ -85,8 +85,9 @@ zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request) try {
   auto stream = std::make_unique<Stream>(core_, static_cast<VideoENCODE*>(this), std::move(settings));
   if (const zvxStatusCode status = stream->input.Allocate(stream->settings)) return status;
   if (const zvxStatusCode status = stream->region.Init()) return status;
-  if (const zvxStatusCode status = H265Encoder::Create(stream->settings, stream->region, stream->encoder))
+  if (const zvxStatusCode status = H265Encoder::Create(stream->settings, stream->region, stream->encoder)) {
     return status;
+  }
   stream_ = std::move(stream);
   return settled;
 } catch (const std::bad_alloc&) {

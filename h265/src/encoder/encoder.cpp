@@ -7,6 +7,7 @@
 #include "h265/kernels/kernel_table.h"
 #include "h265/src/params/derive_params.h"
 #include "h265/src/picture/slice_setup.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc {
 namespace {
@@ -67,9 +68,9 @@ H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H2
                          std::u16string dumpFileName, WorkerRegion& region)
     : params_(params),
       rateControl_(rateControl),
-      vps_(MakeVps(params_)),
-      sps_(MakeSps(params_, vps_)),
-      pps_(MakePps(params_, sps_, rateControl_ ? rateControl_->GetQP(kFrameTypeI) : params_.qpI)),
+      vps_(SetVPS(params_)),
+      sps_(SetSPS(params_, vps_)),
+      pps_(SetPPS(params_, sps_, rateControl_ ? rateControl_->GetQP(kFrameTypeI) : params_.qpI)),
       sequencer_(params_, sps_),
       pictureCoder_(params_, sps_, pps_, region),
       accessUnit_(vps_, sps_, pps_, params_.ctuCount),
@@ -136,7 +137,7 @@ H265Encoder::Verdict H265Encoder::AskRateControl(const H265Frame& frame, NalWrit
 H265Encoder::Verdict H265Encoder::PadToMinimumSize(const H265Frame& frame, NalWriter& out, uint64_t headerBytes) {
   int64_t minBits = 0;
   rateControl_->GetMinMaxFrameSize(&minBits, nullptr);
-  const auto minBytes = static_cast<uint64_t>((minBits + CHAR_BIT - 1) / CHAR_BIT);
+  const auto minBytes = static_cast<uint64_t>(DivideUp(minBits, CHAR_BIT));
   if (minBytes > out.Capacity()) return Verdict::kDrop;
 
   const uint64_t padding = minBytes - std::min(minBytes, out.Size());

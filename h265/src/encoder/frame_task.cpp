@@ -11,14 +11,11 @@
 namespace H265Enc {
 namespace {
 
-constexpr uint64_t kBytesPerKB = 1000;
-
 zvxStatusCode CheckBitstream(const zvxBitstreamBuffer* bitstream, const zvxCodecConfig& codec) {
   if (!bitstream || (!bitstream->data && bitstream->capacity != 0)) return ZVX_E_NULL_POINTER;
   const uint64_t used = uint64_t{bitstream->dataOffset} + bitstream->dataLength;
   if (used > bitstream->capacity) return ZVX_E_INCONSISTENT;
-  const uint64_t needed = codec.bufferSizeKB * kBytesPerKB * RateMultiplier(codec);
-  return bitstream->capacity - used < needed ? ZVX_E_BUFFER_TOO_SMALL : ZVX_OK;
+  return bitstream->capacity - used < BufferBytes(codec) ? ZVX_E_BUFFER_TOO_SMALL : ZVX_OK;
 }
 
 // A surface without planes is locked when its task runs.
@@ -165,8 +162,9 @@ zvxStatusCode ZVXVideoENCODEH265::WriteNextFrame(zvxBitstreamBuffer& bitstream) 
 }
 
 void ZVXVideoENCODEH265::ReleaseSurface(zvxSurface& surface) {
-  if (zvxSurface* const coded = stream_->input.Resolve(surface))
+  if (zvxSurface* const coded = stream_->input.Resolve(surface)) {
     core_.DecreaseFrameRef(&coded->data, kSearchJoinedCores);
+  }
 }
 
 void ZVXVideoENCODEH265::CancelSubmission(const EncodeTask& task) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "h265/src/encoder/scope_exit.h"
+#include "shared/src/frame_mapping.h"
 
 namespace H265Enc {
 namespace {
@@ -83,8 +83,8 @@ zvxStatusCode InputSurfaces::Read(zvxSurface& submitted, const Reader& reader) {
 
 zvxStatusCode InputSurfaces::ReadThroughCopy(zvxSurface& surface, const Reader& reader) {
   zvxSurfaceData& copy = copySurface_.data;
-  if (const zvxStatusCode status = core_.LockFrame(copy.memoryId, &copy)) return status;
-  const ScopeExit unlock([&] { core_.UnlockFrame(copy.memoryId, &copy); });
+  FrameMapping mapping(core_);
+  if (const zvxStatusCode status = mapping.Map(FrameMapping::kInternal, copy.memoryId, copy)) return status;
   if (const zvxStatusCode status =
           core_.CopyFrameByMemType(&copySurface_, kCopyMemory, &surface, kMemoryExternal | kMemoryVideo)) {
     return status;
@@ -95,8 +95,8 @@ zvxStatusCode InputSurfaces::ReadThroughCopy(zvxSurface& surface, const Reader& 
 }
 
 zvxStatusCode InputSurfaces::ReadLocked(zvxSurfaceData& data, const Reader& reader) {
-  if (const zvxStatusCode status = core_.LockExternalFrame(data.memoryId, &data, kSearchJoinedCores)) return status;
-  const ScopeExit unlock([&] { core_.UnlockExternalFrame(data.memoryId, &data, kSearchJoinedCores); });
+  FrameMapping mapping(core_);
+  if (const zvxStatusCode status = mapping.Map(FrameMapping::kExternal, data.memoryId, data)) return status;
   return ReadMapped(data, reader);
 }
 

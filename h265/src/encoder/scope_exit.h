@@ -1,4 +1,4 @@
-// Undoes a step of the core (a lock, a raised counter) on every way out of a block.
+// Undoes a step, such as the raising of a counter, on every way out of a block.
 #pragma once
 
 #include <utility>

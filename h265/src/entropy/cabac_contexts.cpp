@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "h265/src/params/encoder_params.h"
+
 namespace H265Enc {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr uint8_t kEquiprobable = 154;
 constexpr ContextState kTerminateState{63};
 
 // [initType][context], from H.265 tables 9-5 to 9-37. Contexts that a slice type never codes stay equiprobable.
-constexpr auto CabacInitValues = [] {
+constexpr auto kCabacInitValues = [] {
   using Run = std::initializer_list<uint8_t>;
   std::array<std::array<uint8_t, kContextCount>, kInitTypeCount> values{};
   for (auto& row : values) row.fill(kEquiprobable);
@@ -65,9 +67,9 @@ constexpr auto CabacInitValues = [] {
 }  // namespace
 
 void InitCabacContexts(CabacContexts& contexts, int initType, int sliceQp) {
-  const int qp = std::clamp(sliceQp, 0, 51);
+  const int qp = std::clamp(sliceQp, 0, kMaxQp);
   for (int i = 0; i < kContextCount; ++i) {
-    const int value = CabacInitValues[initType][i];
+    const int value = kCabacInitValues[initType][i];
     const int slope = (value >> 4) * 5 - 45, offset = ((value & 15) << 3) - 16;
     const int state = std::clamp(((slope * qp) >> 4) + offset, 1, 126);
     contexts[i] = ContextState(state >= 64 ? state : 63 - state);

@@ -13,7 +13,7 @@ namespace H265Enc {
 inline constexpr int kOneBit = 256;
 
 // By pStateIdx: the cost of the more probable symbol, then of the less probable one.
-inline constexpr std::array<uint16_t, kContextStateCount> CabacBitCost = {
+inline constexpr std::array<uint16_t, kContextStateCount> kCabacBitCost = {
     246,  232,  220,  206,  192,  179,  167,  157,  148,  138,  129,  122,  115,  108,  102,  96,   90,   85,   80,
     75,   72,   67,   64,   60,   57,   54,   51,   48,   45,   43,   41,   39,   36,   35,   33,   31,   30,   28,
     26,   25,   24,   23,   21,   20,   19,   18,   17,   16,   15,   15,   14,   13,   13,   12,   11,   11,   10,
@@ -23,7 +23,7 @@ inline constexpr std::array<uint16_t, kContextStateCount> CabacBitCost = {
     1216, 1237, 1249, 1280, 1294, 1313, 1338, 1358, 1366, 1385, 1409, 1430, 1451, 1928};
 
 constexpr int BinCost(ContextState state, int bin) {
-  return CabacBitCost[static_cast<unsigned>(state) ^ static_cast<unsigned>(bin << kMpsShift)];
+  return kCabacBitCost[static_cast<unsigned>(state) ^ static_cast<unsigned>(bin << kMpsShift)];
 }
 
 class H265RateEstimator {

@@ -1,24 +1,19 @@
 #include "h265/src/entropy/slice_header_syntax.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "h265/src/entropy/parameter_set_syntax.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc {
 namespace {
-
-constexpr int kMergeCandidateLimit = 5;
-
-// The length of a field that tells `count` values apart.
-int BitsFor(uint32_t count) { return std::bit_width(count - 1); }
 
 void PutReferencePictureSet(H265Bitstream& writer, const H265SPS& sps, const H265Slice& slice) {
   const auto setCount = static_cast<int>(sps.short_term_ref_pic_sets.size());
   const bool fromSps = slice.spsRpsIndex != H265Slice::kOwnRps;
   writer.PutBit(fromSps);
   if (fromSps) {
-    writer.PutBits(slice.spsRpsIndex, BitsFor(setCount));
+    writer.PutBits(slice.spsRpsIndex, CeilLog2(setCount));
   } else {
     PutShortTermRps(writer, slice.rps, setCount);
   }
@@ -38,7 +33,7 @@ void PutInterFields(H265Bitstream& writer, const H265PPS& pps, const H265Slice& 
     const int collocatedList = isB && !slice.collocatedFromL0;
     if (slice.numRefIdx[collocatedList] > 1) writer.PutUe(slice.collocatedRefIdx);
   }
-  writer.PutUe(kMergeCandidateLimit - slice.maxNumMergeCand);
+  writer.PutUe(0);  // five_minus_max_num_merge_cand
 }
 
 // A slice never departs from the PPS in its chroma QP offsets or its deblocking.
@@ -56,7 +51,7 @@ void PutQpAndFilterFields(H265Bitstream& writer, const H265PPS& pps, const H265S
 void PutEntryPoints(H265Bitstream& writer, std::span<const uint32_t> entryPoints) {
   writer.PutUe(static_cast<uint32_t>(entryPoints.size()));
   if (entryPoints.empty()) return;
-  const int length = std::max(1, BitsFor(std::ranges::max(entryPoints)));
+  const int length = std::max(1, CeilLog2(std::ranges::max(entryPoints)));
   writer.PutUe(length - 1);
   for (const uint32_t size : entryPoints) writer.PutBits(size - 1, length);
 }
@@ -71,7 +66,7 @@ void PutSliceHeader(H265Bitstream& writer, const H265SPS& sps, const H265PPS& pp
   writer.PutUe(pps.pps_pic_parameter_set_id);
   if (slice.firstCtuAddr != 0) {
     if (pps.dependent_slice_segments_enabled_flag) writer.PutBit(false);  // dependent_slice_segment_flag
-    writer.PutBits(slice.firstCtuAddr, BitsFor(ctuCount));
+    writer.PutBits(slice.firstCtuAddr, CeilLog2(ctuCount));
   }
   writer.PutBits(0, pps.num_extra_slice_header_bits);
   writer.PutUe(static_cast<uint32_t>(slice.type));

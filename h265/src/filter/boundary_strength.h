@@ -11,7 +11,6 @@ inline constexpr int kIntraStrength = 2;
 
 // Whether the vectors differ by a whole luma sample or more.
 inline bool AreApart(MotionVector a, MotionVector b) {
-  constexpr int kWholeSample = 4;
   return std::abs(a.x - b.x) >= kWholeSample || std::abs(a.y - b.y) >= kWholeSample;
 }
 

@@ -66,14 +66,14 @@ class EdgeWalk {
       if (const CuPartData* sideP = across > 0 ? records.ctu : records.behind) {
         const CuPartData& p = PartAt(sideP, across - 1, along);
         const int strength = BoundaryStrength(p, q, (across & (tuSize - 1)) == 0, site_.source.refLists);
-        if (strength > 0) FilterSegment(EdgeParams(p, q, strength), across, along);
+        if (strength > 0) FilterSegment(SetEdgeParams(p, q, strength), across, along);
       }
       const bool onlyTransformEdges = q.partMode == PartMode::k2Nx2N || q.IsIntra();
       across += onlyTransformEdges ? std::max(tuSize, kLumaGrid) : kLumaGrid;
     }
   }
 
-  DeblockEdge EdgeParams(const CuPartData& p, const CuPartData& q, int strength) const {
+  DeblockEdge SetEdgeParams(const CuPartData& p, const CuPartData& q, int strength) const {
     return {.filterP = 1,
             .filterQ = 1,
             .bs = static_cast<int8_t>(strength),

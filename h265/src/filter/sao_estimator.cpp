@@ -97,6 +97,11 @@ int64_t SaoDistortionDelta(const SaoCompParams& params, const SaoTypeStats& stat
   return delta;
 }
 
+void SaoEstimator::DecideCtuParams(std::span<const SaoTypeStats> stats, SaoCtuParams& decision) const {
+  decision.Reset();
+  decision.Component(kLuma) = EvaluateTypes(stats);
+}
+
 // The merge flags are left out: they are 0 for every candidate, and have a context of their own.
 SaoCompParams SaoEstimator::EvaluateTypes(std::span<const SaoTypeStats> stats) const {
   SaoCompParams best;
@@ -127,8 +132,7 @@ void EstimateSao(const FilterSite& site, const CabacContexts& contexts, SaoCtuPa
   Kernels().SaoStatsCtu8u(LumaOf(site), numTypes, stats.data());
 
   const SaoEstimator estimator(kOneBit * site.slice.rd.lambda, contexts);
-  decision.Reset();
-  decision.Component(kLuma) = estimator.EvaluateTypes(std::span(stats).first(numTypes));
+  estimator.DecideCtuParams(std::span(stats).first(numTypes), decision);
 }
 
 }  // namespace H265Enc

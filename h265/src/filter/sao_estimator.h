@@ -21,6 +21,9 @@ class SaoEstimator {
   // Bins are priced from `contexts`, which must outlive the estimator.
   SaoEstimator(double lambda, const CabacContexts& contexts) : lambda_(lambda), contexts_(contexts) {}
 
+  // Luma by its statistics; chroma is off.
+  void DecideCtuParams(std::span<const SaoTypeStats> stats, SaoCtuParams& decision) const;
+
   // The cheapest of off and the types in `stats`; of equals, the first.
   SaoCompParams EvaluateTypes(std::span<const SaoTypeStats> stats) const;
 

@@ -9,8 +9,9 @@ namespace {
 
 bool InRange(const OptionInfo& option, uint16_t value) {
   if (option.maximum == UINT16_MAX) return true;
-  if (option.kind == OptionInfo::Kind::kSwitch)
+  if (option.kind == OptionInfo::Kind::kSwitch) {
     return value == kOptionUnset || value == kOptionOn || value == kOptionOff;
+  }
   return value <= option.maximum;
 }
 
@@ -37,8 +38,9 @@ void CheckSizesWithinCtu(zvxExtHevcEncOptions& options, const zvxFrameFormat& fo
     if (*log2Size > log2CtuSize) findings.Refuse(*log2Size);
   }
   const int log2MinCuSize = log2CtuSize + 1 - options.MaxCuDepth;
-  if (options.MaxCuDepth != kOptionUnset && log2MinCuSize > Log2LargestTile(format))
+  if (options.MaxCuDepth != kOptionUnset && log2MinCuSize > Log2LargestTile(format)) {
     findings.Refuse(options.MaxCuDepth);
+  }
 }
 
 void CheckSmallestTu(zvxExtHevcEncOptions& options, const zvxFrameFormat& format, Findings& findings) {

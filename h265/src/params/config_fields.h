@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "primitives/rounding.h"
 #include "zvx/video_config.h"
 
 namespace H265Enc {
@@ -25,12 +26,15 @@ constexpr void FillUnset(Field& field, std::type_identity_t<Field> value) {
 // The factor of the KB and kbps fields.
 constexpr uint64_t RateMultiplier(const zvxCodecConfig& codec) { return std::max<uint64_t>(codec.rateMultiplier, 1); }
 
-constexpr int BlocksCovering(int samples, int log2BlockSize) {
-  return (samples + (1 << log2BlockSize) - 1) >> log2BlockSize;
+inline constexpr uint64_t kBytesPerKB = 1000;
+
+// The decoder's buffer, which is also the room that an output buffer must have for each frame.
+constexpr uint64_t BufferBytes(const zvxCodecConfig& codec) {
+  return RateMultiplier(codec) * codec.bufferSizeKB * kBytesPerKB;
 }
 
 constexpr int BlocksCovering(const zvxFrameFormat& format, int log2BlockSize) {
-  return BlocksCovering(format.width, log2BlockSize) * BlocksCovering(format.height, log2BlockSize);
+  return DivideUp<int>(format.width, 1 << log2BlockSize) * DivideUp<int>(format.height, 1 << log2BlockSize);
 }
 
 // Log2 of the largest square that tiles the picture. A size that is unset divides by anything.

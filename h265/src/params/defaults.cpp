@@ -7,6 +7,7 @@
 #include "h265/src/params/encoder_params.h"
 #include "h265/src/params/option_table.h"
 #include "h265/src/params/presets.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc {
 namespace {
@@ -15,9 +16,8 @@ constexpr int kDefaultGopSeconds = 60;
 constexpr int kDefaultBufferSeconds = 2;
 
 uint16_t DefaultGopSize(const zvxCodecConfig& codec) {
-  const uint32_t framesPerSecond = (codec.format.frameRateNumerator - 1) / codec.format.frameRateDenominator + 1;
-  const uint32_t miniGops = (framesPerSecond * kDefaultGopSeconds - 1) / codec.gopRefDistance + 1;
-  return static_cast<uint16_t>(miniGops * codec.gopRefDistance);
+  const uint32_t framesPerSecond = DivideUp(codec.format.frameRateNumerator, codec.format.frameRateDenominator);
+  return static_cast<uint16_t>(AlignUp(framesPerSecond * kDefaultGopSeconds, codec.gopRefDistance));
 }
 
 // Without a rate to go by, one raw frame.
@@ -25,7 +25,7 @@ uint16_t DefaultBufferSizeKB(const zvxCodecConfig& codec) {
   if (codec.rateControlMethod != kRateControlConstantQp && codec.targetKbps != 0) {
     return codec.targetKbps * kDefaultBufferSeconds / 8;
   }
-  return static_cast<uint16_t>(codec.format.width * codec.format.height * 3 / 2 / 1000 + 1);
+  return static_cast<uint16_t>(codec.format.width * codec.format.height * 3 / 2 / kBytesPerKB + 1);
 }
 
 void CompleteGop(zvxCodecConfig& codec) {
@@ -80,8 +80,9 @@ zvxExtHevcEncOptions FillFromPreset(zvxExtHevcEncOptions options, const zvxExtHe
   CompleteCandidateChain(options, preset);
   // The stage-1 counts stay unset, which means all modes.
   for (const OptionInfo& option : kOptions) {
-    if (option.kind != OptionInfo::Kind::kCounts)
+    if (option.kind != OptionInfo::Kind::kCounts) {
       FillUnset(option.values(options).front(), option.Read(preset).front());
+    }
   }
   return options;
 }
@@ -115,7 +116,7 @@ zvxStatusCode CompleteRequest(SettingsRequest& request, int processorCount) {
   FillUnset(codec.bufferSizeKB, DefaultBufferSizeKB(codec));
   FillUnset(codec.sliceCount, 1);
 
-  const zvxExtHevcEncOptions preset = TargetUsagePreset(codec.targetUsage);
+  const zvxExtHevcEncOptions& preset = kTargetUsagePresets[codec.targetUsage];
   request.options = request.options ? FillFromPreset(*request.options, preset, format) : preset;
   Reconcile(codec, *request.options, processorCount);
   return ZVX_OK;

@@ -4,6 +4,7 @@
 
 #include "h265/src/params/config_fields.h"
 #include "h265/src/params/split_thresholds.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc {
 namespace {
@@ -44,23 +45,19 @@ void DerivePicture(const zvxCodecConfig& codec, H265EncoderParams& params) {
 void DeriveCodingUnits(const zvxExtHevcEncOptions& options, H265EncoderParams& params) {
   params.log2CtuSize = options.Log2MaxCuSize;
   params.ctuSize = 1 << params.log2CtuSize;
-  params.ctuColumns = BlocksCovering(params.width, params.log2CtuSize);
-  params.ctuRows = BlocksCovering(params.height, params.log2CtuSize);
+  params.ctuColumns = DivideUp(params.width, params.ctuSize);
+  params.ctuRows = DivideUp(params.height, params.ctuSize);
   params.ctuCount = params.ctuColumns * params.ctuRows;
   params.maxCuDepth = options.MaxCuDepth - 1;
   params.log2MinCuSize = Log2MinCuSize(options);
   params.minCuSize = 1 << params.log2MinCuSize;
-  params.widthInMinCus = params.width / params.minCuSize;
-  params.heightInMinCus = params.height / params.minCuSize;
 }
 
 void DeriveTransformUnits(const zvxExtHevcEncOptions& options, H265EncoderParams& params) {
   params.log2MaxTuSize = options.Log2MaxTuSize;
-  params.maxTuSize = 1 << params.log2MaxTuSize;
   params.log2MinTuSize = options.Log2MinTuSize;
   params.partSize = 1 << params.log2MinTuSize;
   params.partDepth = params.log2CtuSize - params.log2MinTuSize;
-  params.partsInCtuSide = 1 << params.partDepth;
   params.log2NumPartsInCtu = 2 * params.partDepth;
   params.numPartsInCtu = 1 << params.log2NumPartsInCtu;
   params.maxTuDepthIntra = std::min<int>(options.MaxTuDepthIntra, params.partDepth + 1);

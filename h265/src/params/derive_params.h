@@ -8,9 +8,8 @@
 
 namespace H265Enc {
 
-// Fills all of `params`, the split thresholds included, from settings that
-// `SettleSettings` has completed. ZVX_E_INVALID_CONFIG when the block sizes do not agree with each other or there are
-// more slices than CTUs.
+// Fills all of `params`, the split thresholds included, from settings that `SettleSettings` has completed.
+// ZVX_E_INVALID_CONFIG when the block sizes do not agree with each other or there are more slices than CTUs.
 zvxStatusCode DeriveParams(const zvxVideoConfig& config, const zvxExtHevcEncOptions& options,
                            H265EncoderParams& params);
 

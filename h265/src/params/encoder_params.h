@@ -66,12 +66,9 @@ struct H265EncoderParams {
   int maxCuDepth = 0;  // the depth of the smallest CU: the number of CU sizes less one
   int log2MinCuSize = 0;
   int minCuSize = 0;
-  int widthInMinCus = 0;
-  int heightInMinCus = 0;
 
   // Transform units. The depths count sizes: each is the SPS's max_transform_hierarchy_depth plus one.
   int log2MaxTuSize = 0;
-  int maxTuSize = 0;
   int log2MinTuSize = 0;  // below log2MinCuSize
   int maxTuDepthIntra = 0;
   int maxTuDepthInter = 0;
@@ -79,7 +76,6 @@ struct H265EncoderParams {
   // A part, the unit of the coding data, is a square of the smallest transform size.
   int partSize = 0;   // 1 << log2MinTuSize
   int partDepth = 0;  // quad-tree levels from the CTU down to one part; above maxCuDepth
-  int partsInCtuSide = 0;
   int log2NumPartsInCtu = 0;
   int numPartsInCtu = 0;
 
@@ -88,7 +84,7 @@ struct H265EncoderParams {
   int gopRefDist = 0;  // from one I or P frame to the next
   int idrInterval = 0;
   bool closedGop = false;
-  bool fixedGopPattern = false;  // B frames never turn into P frames
+  bool fixedGopPattern = false;  // outside a pyramid, B frames never turn into P frames
   bool bPyramid = false;         // only with a distance of 4 or 8
   bool pFramesAsB = false;
   int pCycleLength = 0;  // the period of the P frames' reference pattern and QP offsets: 1 or 4

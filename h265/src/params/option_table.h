@@ -41,7 +41,7 @@ struct OptionInfo {
 namespace option_table {
 
 template <auto kMember>
-std::span<uint16_t> ValuesOf(zvxExtHevcEncOptions& options) {
+constexpr std::span<uint16_t> ValuesOf(zvxExtHevcEncOptions& options) {
   if constexpr (std::is_array_v<std::remove_reference_t<decltype(options.*kMember)>>) {
     return options.*kMember;
   } else {

@@ -1,11 +1,11 @@
 #include "h265/src/params/parameter_sets.h"
 
 #include <algorithm>
-#include <bit>
 #include <iterator>
 #include <numeric>
 
 #include "h265/src/params/rps_sets.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc {
 namespace {
@@ -26,19 +26,14 @@ constexpr AspectRatio kAspectRatios[] = {{1, 1},    {12, 11}, {10, 11}, {16, 11}
                                          {20, 11},  {32, 11}, {80, 33}, {18, 11}, {15, 11}, {64, 33},
                                          {160, 99}, {4, 3},   {3, 2},   {2, 1}};
 
-int CeilLog2(int value) { return std::bit_width(static_cast<unsigned>(value - 1)); }
-
-H265ProfileTierLevel MakeProfileTierLevel(const H265EncoderParams& params) {
-  H265ProfileTierLevel ptl;
+void SetProfileTierLevel(const H265EncoderParams& params, H265ProfileTierLevel& ptl) {
   ptl.general_tier_flag = params.highTier;
   ptl.general_profile_idc = params.profile;
   ptl.general_profile_compatibility_flag[params.profile] = true;
   ptl.general_level_idc = kLevelIdcPerCode * params.level;
-  return ptl;
 }
 
-H265OrderingInfo MakeOrderingInfo(const H265EncoderParams& params) {
-  H265OrderingInfo info;
+void SetOrderingInfo(const H265EncoderParams& params, H265OrderingInfo& info) {
   if (params.bPyramid) {
     const int layers = CeilLog2(params.gopRefDist);
     info.max_dec_pic_buffering_minus1 = layers + 1;
@@ -47,7 +42,6 @@ H265OrderingInfo MakeOrderingInfo(const H265EncoderParams& params) {
     info.max_dec_pic_buffering_minus1 = params.numRefFrames + params.numRefsList1;
     info.max_num_reorder_pics = params.gopRefDist > 1 ? 1 : 0;
   }
-  return info;
 }
 
 int PocLsbBits(const H265EncoderParams& params) {
@@ -92,17 +86,17 @@ void SetAspectRatio(const H265EncoderParams& params, H265SPS& sps) {
 
 }  // namespace
 
-H265VPS MakeVps(const H265EncoderParams& params) {
+H265VPS SetVPS(const H265EncoderParams& params) {
   H265VPS vps;
-  vps.profile_tier_level = MakeProfileTierLevel(params);
-  vps.ordering = MakeOrderingInfo(params);
+  SetProfileTierLevel(params, vps.profile_tier_level);
+  SetOrderingInfo(params, vps.ordering);
   vps.vps_timing_info_present_flag = params.frameRateNum != 0 && params.frameRateDen != 0;
   vps.vps_num_units_in_tick = params.frameRateDen;
   vps.vps_time_scale = params.frameRateNum;
   return vps;
 }
 
-H265SPS MakeSps(const H265EncoderParams& params, const H265VPS& vps) {
+H265SPS SetSPS(const H265EncoderParams& params, const H265VPS& vps) {
   H265SPS sps;
   sps.sps_video_parameter_set_id = vps.vps_video_parameter_set_id;
   sps.profile_tier_level = vps.profile_tier_level;
@@ -114,13 +108,13 @@ H265SPS MakeSps(const H265EncoderParams& params, const H265VPS& vps) {
   SetBlockSizes(params, sps);
   sps.amp_enabled_flag = params.partitionModes == kPartitionsAsymmetric;
   sps.sample_adaptive_offset_enabled_flag = params.sao;
-  sps.short_term_ref_pic_sets = MakeRpsSets(params);
+  sps.short_term_ref_pic_sets = InitRpsSets(params);
   sps.sps_temporal_mvp_enabled_flag = params.temporalMvp;
   SetAspectRatio(params, sps);
   return sps;
 }
 
-H265PPS MakePps(const H265EncoderParams& params, const H265SPS& sps, int initQp) {
+H265PPS SetPPS(const H265EncoderParams& params, const H265SPS& sps, int initQp) {
   H265PPS pps;
   pps.pps_seq_parameter_set_id = sps.sps_seq_parameter_set_id;
   pps.sign_data_hiding_enabled_flag = params.signDataHiding;

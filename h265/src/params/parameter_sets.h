@@ -123,6 +123,9 @@ struct H265SPS {
   int sar_width = 0;
   int sar_height = 0;
   bool sps_extension_flag = false;
+
+  // A decoder follows the POC from its low bits only over distances below this (H.265 8.3.1).
+  int PocLsbHalfRange() const { return 1 << (log2_max_pic_order_cnt_lsb - 1); }
 };
 
 struct H265PPS {
@@ -161,9 +164,9 @@ struct H265PPS {
   bool pps_extension_flag = false;
 };
 
-H265VPS MakeVps(const H265EncoderParams& params);
-H265SPS MakeSps(const H265EncoderParams& params, const H265VPS& vps);
+H265VPS SetVPS(const H265EncoderParams& params);
+H265SPS SetSPS(const H265EncoderParams& params, const H265VPS& vps);
 // `initQp` is the QP of the first I frame.
-H265PPS MakePps(const H265EncoderParams& params, const H265SPS& sps, int initQp);
+H265PPS SetPPS(const H265EncoderParams& params, const H265SPS& sps, int initQp);
 
 }  // namespace H265Enc

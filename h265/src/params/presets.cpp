@@ -1,9 +1,6 @@
 #include "h265/src/params/presets.h"
 
 #include <algorithm>
-#include <array>
-
-#include "h265/src/params/option_table.h"
 
 namespace H265Enc {
 namespace {
@@ -30,9 +27,7 @@ constexpr UsageDefaults kUsageDefaults[kMaxTargetUsage + 1] = {
     {4, 2},
 };
 
-}  // namespace
-
-zvxExtHevcEncOptions TargetUsagePreset(int targetUsage) {
+constexpr zvxExtHevcEncOptions MakePreset(int targetUsage) {
   zvxExtHevcEncOptions preset = UnsetOptions();
   const int column = (targetUsage == 0 ? kBalancedUsage : targetUsage) - 1;
   for (const OptionInfo& option : kOptions) std::ranges::fill(option.values(preset), option.presets[column]);
@@ -41,6 +36,16 @@ zvxExtHevcEncOptions TargetUsagePreset(int targetUsage) {
   std::ranges::copy(kUsageDefaults[targetUsage].intraStage3, preset.IntraCandidatesStage3);
   return preset;
 }
+
+constexpr auto InitTargetUsagePresets() {
+  std::array<zvxExtHevcEncOptions, kMaxTargetUsage + 1> presets{};
+  for (int usage = 0; usage <= kMaxTargetUsage; ++usage) presets[usage] = MakePreset(usage);
+  return presets;
+}
+
+}  // namespace
+
+constinit const std::array<zvxExtHevcEncOptions, kMaxTargetUsage + 1> kTargetUsagePresets = InitTargetUsagePresets();
 
 uint16_t DefaultGopRefDistance(int targetUsage) { return kUsageDefaults[targetUsage].gopRefDistance; }
 

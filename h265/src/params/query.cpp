@@ -100,8 +100,9 @@ zvxStatusCode CheckBufferPairs(const zvxExtBufferList& in, const zvxExtBufferLis
   }
   if (!HasExactBufferSizes(in) || !HasExactBufferSizes(out)) return ZVX_E_UNSUPPORTED;
   for (const uint32_t id : {kExtHevcEncOptions, kExtDumpFileNames}) {
-    if (!FindExtBuffer<zvxExtBufferHeader>(in, id) != !FindExtBuffer<zvxExtBufferHeader>(out, id))
+    if (!FindExtBuffer<zvxExtBufferHeader>(in, id) != !FindExtBuffer<zvxExtBufferHeader>(out, id)) {
       return ZVX_E_INCONSISTENT;
+    }
   }
   return ZVX_OK;
 }
@@ -138,10 +139,12 @@ zvxStatusCode QueryConfig(const zvxVideoConfig* in, zvxVideoConfig* out) {
   if (in->protection != 0 || ReadRequest(*in, request) != ZVX_OK) return ZVX_E_UNSUPPORTED;
   const zvxStatusCode status = CheckRequest(request);
   CopySettings(request.config, *out);
-  if (request.options)
+  if (request.options) {
     CopySettings(*request.options, *FindExtBuffer<zvxExtHevcEncOptions>(out->ext, kExtHevcEncOptions));
-  if (request.dumpNames)
+  }
+  if (request.dumpNames) {
     CopySettings(*request.dumpNames, *FindExtBuffer<zvxExtDumpFileNames>(out->ext, kExtDumpFileNames));
+  }
   return status;
 }
 

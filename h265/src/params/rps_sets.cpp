@@ -42,11 +42,12 @@ H265ShortTermRps MakeAnchorSet(const H265EncoderParams& params, int cycleIndex) 
 
 }  // namespace
 
-std::vector<H265ShortTermRps> MakeRpsSets(const H265EncoderParams& params) {
+std::vector<H265ShortTermRps> InitRpsSets(const H265EncoderParams& params) {
   std::vector<H265ShortTermRps> sets;
   if (params.bPyramid) {
-    for (const PocOffsets& offsets : params.gopRefDist == 8 ? kPyramidOf8 : kPyramidOf4)
+    for (const PocOffsets& offsets : params.gopRefDist == 8 ? kPyramidOf8 : kPyramidOf4) {
       sets.push_back(MakeSet(offsets));
+    }
     return sets;
   }
   for (int index = 0; index < params.pCycleLength; ++index) sets.push_back(MakeAnchorSet(params, index));

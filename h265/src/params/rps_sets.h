@@ -8,6 +8,6 @@
 namespace H265Enc {
 
 // In the order that `H265SPS::short_term_ref_pic_sets` describes. Every picture of a set is used by the current one.
-std::vector<H265ShortTermRps> MakeRpsSets(const H265EncoderParams& params);
+std::vector<H265ShortTermRps> InitRpsSets(const H265EncoderParams& params);
 
 }  // namespace H265Enc

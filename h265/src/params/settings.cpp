@@ -58,15 +58,18 @@ zvxStatusCode SettleSettings(const SettingsRequest& request, const HostEnvironme
   if (!IsHevcConfig(request.config, environment)) return ZVX_E_INVALID_CONFIG;
   SettingsRequest settled = request;
   const zvxStatusCode checkStatus = CheckRequest(settled);
-  if (checkStatus < ZVX_OK)
+  if (checkStatus < ZVX_OK) {
     return RefusedAnEssentialField(request.config, settled.config) ? ZVX_E_INVALID_CONFIG : checkStatus;
+  }
 
   const uint16_t ioPattern = request.config.ioPattern;
   const bool opaque = ioPattern & kIoOpaqueInput;
-  if (!IsUsableIoPattern(ioPattern, environment) || (opaque && !HasUsableOpaqueSurfaces(settled)))
+  if (!IsUsableIoPattern(ioPattern, environment) || (opaque && !HasUsableOpaqueSurfaces(settled))) {
     return ZVX_E_INVALID_CONFIG;
-  if (const zvxStatusCode status = CompleteRequest(settled, environment.processorCount); status != ZVX_OK)
+  }
+  if (const zvxStatusCode status = CompleteRequest(settled, environment.processorCount); status != ZVX_OK) {
     return status;
+  }
 
   const uint16_t level = SelectLevelTier(settled.config.codec, settled.options->Log2MaxCuSize);
   if (level == 0) return ZVX_E_INVALID_CONFIG;

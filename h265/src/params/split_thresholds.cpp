@@ -86,32 +86,35 @@ UsageModels ModelsFor(int targetUsage) {
   return {kCuBalanced, kTuBalanced};
 }
 
-// `modelOptions` holds the option for the intra and for the inter thresholds.
-SplitThresholds MakeThresholds(const SplitCostModels& models, int log2FirstSize, std::array<int, 2> modelOptions,
-                               const H265EncoderParams& params) {
-  SplitThresholds thresholds{};
-  for (int inter = 0; inter < 2; ++inter) {
-    const int model = std::min(modelOptions[inter] - kFirstModelOption, kModelCount - 1);
-    for (int depth = 0; depth < params.partDepth; ++depth) {
-      const int size = params.log2CtuSize - depth - log2FirstSize;
-      if (model < 0 || size < 0 || size >= kSizeCount) continue;
-      const Curve curve = models[model][inter][size];
-      for (int qp = kFirstFittedQp; qp <= kMaxQp; ++qp) {
-        thresholds[qp][inter][depth] = curve.scale * std::exp(double{curve.growth} * std::min(qp, kLastFittedQp));
-      }
-    }
-  }
-  return thresholds;
+double Threshold(const SplitCostModels& models, int modelOption, int inter, int size, int qp) {
+  const int model = std::min(modelOption - kFirstModelOption, kModelCount - 1);
+  if (model < 0 || size < 0 || size >= kSizeCount || qp < kFirstFittedQp) return 0;
+  const Curve curve = models[model][inter][size];
+  return curve.scale * std::exp(double{curve.growth} * std::min(qp, kLastFittedQp));
+}
+
+double CuSplitThreshold(int targetUsage, int inter, int log2Size, int modelOption, int qp) {
+  return Threshold(ModelsFor(targetUsage).cu, modelOption, inter, log2Size - kLog2FirstCuSize, qp);
+}
+
+double TuSplitThreshold(int targetUsage, int inter, int log2Size, int modelOption, int qp) {
+  return Threshold(ModelsFor(targetUsage).tu, modelOption, inter, log2Size - kLog2FirstTuSize, qp);
 }
 
 }  // namespace
 
 void FillSplitThresholds(int targetUsage, const zvxExtHevcEncOptions& options, H265EncoderParams& params) {
-  const UsageModels models = ModelsFor(targetUsage);
-  params.cuSplitThresholds =
-      MakeThresholds(models.cu, kLog2FirstCuSize, {options.CuSplitModel, options.CuSplitModelInter}, params);
-  params.tuSplitThresholds =
-      MakeThresholds(models.tu, kLog2FirstTuSize, {options.TuSplitModel, options.TuSplitModel}, params);
+  for (int qp = 0; qp <= kMaxQp; ++qp) {
+    for (int inter = 0; inter < 2; ++inter) {
+      const int cuModel = inter ? options.CuSplitModelInter : options.CuSplitModel;
+      for (int depth = 0; depth < params.partDepth; ++depth) {
+        const int log2Size = params.log2CtuSize - depth;
+        params.cuSplitThresholds[qp][inter][depth] = CuSplitThreshold(targetUsage, inter, log2Size, cuModel, qp);
+        params.tuSplitThresholds[qp][inter][depth] =
+            TuSplitThreshold(targetUsage, inter, log2Size, options.TuSplitModel, qp);
+      }
+    }
+  }
 }
 
 }  // namespace H265Enc

@@ -7,21 +7,20 @@
 #include "primitives/copy.h"
 #include "primitives/expand_plane.h"
 #include "primitives/fill.h"
+#include "primitives/memory.h"
+#include "primitives/rounding.h"
 
 namespace H265Enc {
 namespace {
 
 // A block may lie a whole CTU outside the picture, and its interpolation reaches further still.
 constexpr int kBorderBeyondCtu = 16;
-constexpr int kCacheLine = 64;
 // With a pitch that is a multiple of this, the rows of a block compete for a few cache sets.
 constexpr int kAliasingPitch = 1024;
 
-constexpr int AlignToCacheLine(int bytes) { return (bytes + kCacheLine - 1) / kCacheLine * kCacheLine; }
-
 int ChoosePitch(int rowBytes) {
-  const int pitch = AlignToCacheLine(rowBytes);
-  return pitch % kAliasingPitch == 0 ? pitch + kCacheLine : pitch;
+  const int pitch = AlignUp(rowBytes, OPX_BLOCK_ALIGNMENT);
+  return pitch % kAliasingPitch == 0 ? pitch + OPX_BLOCK_ALIGNMENT : pitch;
 }
 
 void FillPairs(uint8_t* destination, const uint8_t* pair, int count) {
@@ -47,7 +46,7 @@ void H265Frame::Create(const H265EncoderParams& params) {
   const int rows = 1 + lumaRows + lumaRows / 2 + 1;
   if (int64_t{rows} * pitch > INT32_MAX) throw std::bad_alloc();
   samples_ = AlignedBuffer<uint8_t>(rows * pitch);
-  uint8_t* const firstRow = samples_.data() + pitch + AlignToCacheLine(border);
+  uint8_t* const firstRow = samples_.data() + pitch + AlignUp(border, OPX_BLOCK_ALIGNMENT);
   planeY = firstRow + border * pitch;
   planeUV = firstRow + (lumaRows + border / 2) * pitch;
 }

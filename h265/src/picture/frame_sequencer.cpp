@@ -5,7 +5,7 @@
 namespace H265Enc {
 
 FrameSequencer::FrameSequencer(const H265EncoderParams& params, const H265SPS& sps)
-    : params_(params), pocLsbHalfRange_(1 << (sps.log2_max_pic_order_cnt_lsb - 1)), pattern_(params) {}
+    : params_(params), pocLsbHalfRange_(sps.PocLsbHalfRange()), pattern_(params) {}
 
 H265Frame& FrameSequencer::FindFreeFrame() { return free_.empty() ? free_.emplace_back() : free_.back(); }
 
@@ -61,7 +61,7 @@ void FrameSequencer::Abandon(H265Frame& frame) {
       if (other.IsB() && other.DisplayIndex() < frame.DisplayIndex()) other.type = kFrameTypeP;
     }
   }
-  // A decoder follows the POC from its low bits only in steps below half their range (H.265 8.3.1).
+  // The gap must not grow so wide that a decoder loses count of the POC.
   const int longestNextStep = frame.poc + params_.gopRefDist - lastCodedPoc_;
   if (frame.idr || longestNextStep + params_.gopRefDist >= pocLsbHalfRange_) RestartWithIdr();
   frame.encoded = true;

@@ -6,7 +6,7 @@ namespace H265Enc {
 namespace {
 
 constexpr uint64_t kUnsetTimeStamp = UINT64_MAX;
-constexpr int PCycleQpOffsets[] = {0, 2, 1, 2};
+constexpr int kPCycleQpOffsets[] = {0, 2, 1, 2};
 
 }  // namespace
 
@@ -85,7 +85,7 @@ bool BecomesReference(const H265EncoderParams& params, const FramePosition& fram
 
 int ConstantFrameQp(const H265EncoderParams& params, const FramePosition& frame) {
   int qp = params.qpI;
-  if (frame.type == kFrameTypeP) qp = params.qpP + PCycleQpOffsets[frame.pCycle];
+  if (frame.type == kFrameTypeP) qp = params.qpP + kPCycleQpOffsets[frame.pCycle];
   if (frame.type == kFrameTypeB) qp = params.qpB + frame.pyramidLayer;
   return std::clamp(qp, 0, kMaxQp);
 }

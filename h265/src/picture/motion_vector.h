@@ -7,6 +7,9 @@
 
 namespace H265Enc {
 
+// The length of a whole luma sample in a vector.
+inline constexpr int kWholeSample = 4;
+
 // In quarter luma samples, which are also eighth chroma samples.
 struct alignas(4) MotionVector {
   int16_t x = 0;

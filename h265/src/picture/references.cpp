@@ -26,9 +26,8 @@ bool HoldsAllPictures(H265FrameList& dpb, const H265ShortTermRps& rps, int poc) 
 // Drops references until the rest may stand in one set. Later pictures stay, because waiting B frames need them.
 void LimitReferences(const H265EncoderParams& params, const H265SPS& sps, H265FrameList& dpb, int poc) {
   // Only frames that failed can open such a gap.
-  const int pocLsbHalfRange = 1 << (sps.log2_max_pic_order_cnt_lsb - 1);
   for (H265Frame& reference : dpb) {
-    if (poc - reference.poc >= pocLsbHalfRange) reference.DropReferenceMarks();
+    if (poc - reference.poc >= sps.PocLsbHalfRange()) reference.DropReferenceMarks();
   }
   const int limit = std::min(params.maxReferences - 1, sps.ordering.max_dec_pic_buffering_minus1);
   while (dpb.CountRefs() > limit) {

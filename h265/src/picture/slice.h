@@ -35,7 +35,6 @@ struct H265Slice {
   bool mvdL1Zero = false;
   bool collocatedFromL0 = false;
   int collocatedRefIdx = 0;
-  int maxNumMergeCand = 5;
 
   bool saoLuma = false;
   bool saoChroma = false;

@@ -60,7 +60,7 @@ void SetFilters(const H265SPS& sps, const H265PPS& pps, H265Slice& slice) {
   slice.saoLuma = sps.sample_adaptive_offset_enabled_flag && !slice.deblockingDisabled;
 }
 
-constexpr float PyramidLambdaFactors[] = {0.442f, 0.3536f, 0.3536f, 0.68f};
+constexpr float kPyramidLambdaFactors[] = {0.442f, 0.3536f, 0.3536f, 0.68f};
 constexpr double kIntraLambdaFactor = 0.57;
 constexpr double kInterLambdaFactor = 0.4624;
 constexpr double kCycleStartLambdaFactor = 0.578;
@@ -75,7 +75,7 @@ double SliceLambda(const H265EncoderParams& params, const FramePosition& frame, 
     return base * kIntraLambdaFactor * (1 - std::min(0.5, (params.gopRefDist - 1) * 0.05));
   }
   if (params.bPyramid) {
-    const double lambda = base * PyramidLambdaFactors[frame.pyramidLayer];
+    const double lambda = base * kPyramidLambdaFactors[frame.pyramidLayer];
     return frame.pyramidLayer == 0 ? lambda : lambda * std::clamp(qpAboveBase / 6.0, 2.0, 4.0);
   }
   if (slice.type == SliceType::kP && frame.pCycle == 0) {

@@ -7,7 +7,6 @@ namespace H265Enc {
 namespace {
 
 // Steps, in quarter samples.
-constexpr int kWholeSample = 4;
 constexpr int kHalfSample = 2;
 constexpr int kQuarterSample = 1;
 
