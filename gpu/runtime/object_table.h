@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <source_location>
 #include <unordered_map>
 #include <utility>
 
@@ -30,15 +29,15 @@ class Object {
 
 class ObjectTable {
  public:
-  // Sees the signature of each operation as it is called, and may make it fail, as a real device can at any time.
+  // Sees the name of each operation as it is called, and may make it fail, as a real device can at any time.
   using CallFilter = bool(const char* operation);
 
   explicit ObjectTable(CallFilter* admits) : admits_(admits) {}
 
   // Runs the body of an operation. No exception may leave the library.
   template <typename Body>
-  KrStatus Answer(Body body, std::source_location operation = std::source_location::current()) const noexcept try {
-    Require(!admits_ || admits_(operation.function_name()));
+  KrStatus Answer(Body body, const char* operation = __builtin_FUNCTION()) const noexcept try {
+    Require(!admits_ || admits_(operation));
     body();
     return kKrOk;
   } catch (const std::exception&) {

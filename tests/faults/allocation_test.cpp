@@ -151,7 +151,22 @@ class Application {
   int failures_ = 0;
 };
 
-class FailingAllocation : public testing::TestWithParam<const char*> {
+struct Life {
+  const char* settings;
+  int stride = 1;  // between the failing indices
+
+  friend std::ostream& operator<<(std::ostream& out, const Life& life) { return out << life.settings; }
+};
+
+// io=1 is video memory and io=4 opaque input. The GPU runtime makes some 2,500 allocations, mostly alike.
+constexpr Life kLives[] = {
+    {"size=32x32 usage=7 frames=7 async=1 gop=4 dist=4 BPyramid=on Sao=on"},
+    {"size=48x32 usage=7 frames=8 async=2 io=1 dist=2 noise=256 qp=4 slices=2 Log2MaxCuSize=4 ThreadCount=2"},
+    {"size=32x16 usage=7 frames=4 async=1 io=4 dist=3 cbr=40"},
+    {"size=16x16 usage=7 frames=3 async=1 dist=1 GpuPreAnalysis=on", 17},
+};
+
+class FailingAllocation : public testing::TestWithParam<Life> {
  protected:
   // False when the life had fewer allocations.
   bool LiveThrough(int64_t failingIndex, Shortage shortage) {
@@ -166,7 +181,7 @@ class FailingAllocation : public testing::TestWithParam<const char*> {
     // The undisturbed life, which also allocates what the process keeps from its first use on.
     LiveThrough(INT64_MAX, shortage);
     int64_t index = 0;
-    for (bool reached = true; reached && !HasFailure(); ++index) {
+    for (bool reached = true; reached && !HasFailure(); index += GetParam().stride) {
       SCOPED_TRACE(index);
       const int64_t blocksBefore = FailingHeap::LiveBlocks();
       reached = LiveThrough(index, shortage);
@@ -174,14 +189,13 @@ class FailingAllocation : public testing::TestWithParam<const char*> {
         EXPECT_EQ(FailingHeap::LiveBlocks(), blocksBefore);
       }
     }
-    RecordProperty("allocations", index - 1);
-    EXPECT_GT(index, 1);
+    EXPECT_GT(index, GetParam().stride) << "no allocation failed";
   }
 
  private:
   const OneProcessor sameWalkOnEveryMachine_;
   const Kelp::Library staysLoaded_ = Kelp::Library::Load(kLibrary);
-  const StreamCase case_{GetParam()};
+  const StreamCase case_{GetParam().settings};
   const ScratchFolder folder_;
   std::optional<Bytes> undisturbed_;
 };
@@ -190,12 +204,6 @@ TEST_P(FailingAllocation, OnceGivesAStatusAndTheStreamGoesOn) { Walk(Shortage::k
 
 TEST_P(FailingAllocation, ForGoodStillLetsTheEncoderClose) { Walk(Shortage::kForGood); }
 
-// io=1 is video memory and io=4 opaque input.
-INSTANTIATE_TEST_SUITE_P(, FailingAllocation,
-                         testing::Values("size=32x32 usage=7 frames=7 async=1 gop=4 dist=4 BPyramid=on Sao=on",
-                                         "size=48x32 usage=7 frames=8 async=2 io=1 dist=2 noise=256 qp=4 slices=2 "
-                                         "Log2MaxCuSize=4 ThreadCount=2",
-                                         "size=32x16 usage=7 frames=4 async=1 io=4 dist=3 cbr=40",
-                                         "size=16x16 usage=7 frames=3 async=1 dist=1 GpuPreAnalysis=on"));
+INSTANTIATE_TEST_SUITE_P(, FailingAllocation, testing::ValuesIn(kLives));
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <sstream>
+#include <vector>
 
 #include "host/cli/video_reader.h"
 #include "tests/fuzz/targets.h"

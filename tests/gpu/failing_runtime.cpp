@@ -13,7 +13,7 @@ namespace {
 RuntimeFailure failure;
 
 bool Admits(const char* operation) {
-  return !std::strstr(operation, failure.operation) || ++failure.calls != failure.failingCall;
+  return std::strcmp(operation, failure.operation) != 0 || ++failure.calls != failure.failingCall;
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ bool Admits(const char* operation) {
 ZVX_EXPORT RuntimeFailure* Failure() { return &failure; }
 
 ZVX_EXPORT KrStatus CreateKrDeviceEx(KrRuntimeDevice** device, uint32_t*, void*, uint32_t) {
-  if (!Admits("::CreateKrDeviceEx(")) return kKrFailed;
+  if (!Admits("CreateKrDeviceEx")) return kKrFailed;
   *device = new StandIn::Device(Admits);
   ++failure.devices;
   return kKrOk;

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 struct RuntimeFailure {
-  const char* operation = "";  // as in "::CreateQueue("
+  const char* operation = "";  // as in "CreateQueue"
   int failingCall = 0;         // of that operation, from 1; 0 for none
 
   int calls = 0;  // of that operation so far

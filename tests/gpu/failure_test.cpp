@@ -63,8 +63,7 @@ TEST_F(GpuFailure, EveryFailingCallIsReportedAndLeavesNothingBehind) {
                                  "QueueTask",
                                  "QueueUpload",
                                  "WaitDone"}) {
-    const std::string operation = "::" + name + "(";
-    failure = {operation.c_str()};
+    failure = {name.c_str()};
     const EncodedStream sound = Code();
     ASSERT_TRUE(sound.Accepted() && sound.failure == ZVX_OK);
     const int calls = failure.calls;
@@ -72,7 +71,7 @@ TEST_F(GpuFailure, EveryFailingCallIsReportedAndLeavesNothingBehind) {
 
     for (const int call : std::set{1, (calls + 1) / 2, calls}) {
       SCOPED_TRACE(name + ", call " + std::to_string(call));
-      failure = {operation.c_str(), call};
+      failure = {name.c_str(), call};
       const EncodedStream stream = Code();
       EXPECT_EQ(stream.Accepted() ? stream.failure : stream.initStatus, ZVX_E_FAILED);
       EXPECT_EQ(failure.devices, 0);

@@ -61,11 +61,11 @@ inline std::vector<std::span<const uint8_t>> SplitNalUnits(std::span<const uint8
           "an access unit does not begin with the long start code");
   std::vector<std::span<const uint8_t>> units;
   for (auto rest = accessUnit.subspan(sizeof kLongStartCode); !rest.empty();) {
-    const auto next = std::ranges::search(rest, startCode);
-    auto end = next.begin();
+    const auto next = std::search(rest.begin(), rest.end(), startCode.begin(), startCode.end());
+    auto end = next;
     while (end != rest.begin() && end[-1] == 0) --end;
     units.emplace_back(rest.begin(), end);
-    rest = {next.end(), rest.end()};
+    rest = {next == rest.end() ? next : next + std::ssize(startCode), rest.end()};
   }
   return units;
 }

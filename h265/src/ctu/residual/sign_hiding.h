@@ -38,7 +38,8 @@ inline bool HasWrongParity(const TuLevels& tu, int rank, unsigned mask) {
   }
   columns ^= columns >> 32;
   const bool odd = (columns ^ columns >> 16) & 1;
-  return HidesSign(mask) & (odd != (group[tu.Scan().offset[LowestPosition(mask)]] < 0));
+  const bool negative = group[tu.Scan().offset[LowestPosition(mask)]] < 0;
+  return HidesSign(mask) & (odd != negative);
 }
 
 template <typename Price>
