@@ -165,7 +165,11 @@ ZVX_INLINE void StoreSumsOfPair(V partialSums, int out[2]) {
 ZVX_INLINE __m128i RepeatTwoRows(const uint8_t* row, ptrdiff_t pitch) {
 #ifdef __AVX2__
   // The compiler merges only the floating-point broadcast with its load.
-  const auto repeat = [](const uint8_t* from) { return _mm_broadcast_ss(reinterpret_cast<const float*>(from)); };
+  const auto repeat = [](const uint8_t* from) {
+    float bytes;
+    __builtin_memcpy(&bytes, from, sizeof bytes);
+    return _mm_set1_ps(bytes);
+  };
   return _mm_castps_si128(_mm_blend_ps(repeat(row), repeat(row + pitch), 0b1010));
 #else
   return _mm_shuffle_epi32(LoadPair<4>(row, row + pitch), _MM_SHUFFLE(1, 0, 1, 0));
