@@ -37,6 +37,21 @@ struct RowCover {
   }
 };
 
+#ifdef __AVX2__
+// A row of three quarters of a vector takes one masked load in place of two plain ones.
+template <int kRowBytes>
+requires(kRowBytes == 12 || kRowBytes == 24) struct RowCover<kRowBytes> {
+  static constexpr int kVectorBytes = kRowBytes / 3 * 4;
+  static constexpr int kCount = kRowsPerStep;
+
+  ZVX_INLINE static Vector<kVectorBytes> Get(const void* rows, ptrdiff_t pitchInBytes, int i) {
+    const auto* const row = reinterpret_cast<const int*>(static_cast<const uint8_t*>(rows) + i * pitchInBytes);
+    if constexpr (kVectorBytes == 16) return _mm_maskload_epi32(row, _mm_setr_epi32(-1, -1, -1, 0));
+    if constexpr (kVectorBytes == 32) return _mm256_maskload_epi32(row, _mm256_setr_epi64x(-1, -1, -1, 0));
+  }
+};
+#endif
+
 // The loads bound the speed, so a small block has no loop and a large one only a short body.
 consteval int UnrolledRows(int height, int vectorsPerStep) {
   constexpr int kMaxStraightRows = 16, kMaxStraightVectors = 16, kMaxLoopVectors = 8;
