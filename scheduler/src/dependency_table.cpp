@@ -47,15 +47,15 @@ void DependencyTable::EnterOutputs(ZVX_SCHEDULER_TASK& task) {
   }
 }
 
-void DependencyTable::SettleOutputs(const ZVX_SCHEDULER_TASK& task) {
+void DependencyTable::FreeOutputs(const ZVX_SCHEDULER_TASK& task) {
   for (size_t output = 0; output < kTaskDependencies; ++output) {
-    if (!task.Record().dst[output]) continue;
-    zvxDependencyEntry& entry = entries_[task.outputEntries[output]];
-    if (task.State() == ZVX_OK) {
-      entry = {};
-    } else {
-      entry.status = task.State();
-    }
+    if (task.Record().dst[output]) entries_[task.outputEntries[output]] = {};
+  }
+}
+
+void DependencyTable::MarkOutputsFailed(const ZVX_SCHEDULER_TASK& task) {
+  for (size_t output = 0; output < kTaskDependencies; ++output) {
+    if (task.Record().dst[output]) entries_[task.outputEntries[output]].status = task.State();
   }
 }
 

@@ -21,8 +21,10 @@ class DependencyTable {
   // room must have been reserved.
   void RegisterTaskDependencies(ZVX_SCHEDULER_TASK& task);
 
-  // Frees the entries of a task that has succeeded; marks those of one that has failed.
-  void SettleOutputs(const ZVX_SCHEDULER_TASK& task);
+  // Frees the entries of a task that has succeeded.
+  void FreeOutputs(const ZVX_SCHEDULER_TASK& task);
+  // Leaves the failure of a task in its entries.
+  void MarkOutputsFailed(const ZVX_SCHEDULER_TASK& task);
 
   // Frees the entries of the failed producers that `matches` picks. Values are addresses, and come to mean other
   // objects once their owners have freed them.

@@ -15,8 +15,7 @@ struct zvxSchedulerInitParams {
   uint32_t numberOfThreads;
   VideoCORE* core;  // stored only
 };
-
-static_assert(sizeof(void*) != 4 || sizeof(zvxSchedulerInitParams) == 12);
+ZVX_ASSERT_SIZE(zvxSchedulerInitParams, 12);
 
 inline constexpr zvxInterfaceId kSchedulerInterfaceId = {
     {0x5c, 0x1e, 0x83, 0xa7, 0x42, 0xd9, 0x4b, 0x60, 0x9f, 0x27, 0xe1, 0x3a, 0x74, 0x08, 0xb6, 0xcd}};

@@ -7,7 +7,7 @@
 
 ZVXIScheduler* CreateSchedulerCore() { return new zvxSchedulerCore; }
 
-void zvxSchedulerCore::Destroy(uint32_t deleteFlag) { DestroyObject(this, deleteFlag); }
+void zvxSchedulerCore::Destroy(uint32_t flags) { DestroyObject(this, flags); }
 
 void* zvxSchedulerCore::QueryInterface(const zvxInterfaceId* id) {
   if (!id || *id != kSchedulerInterfaceId) return nullptr;
@@ -15,13 +15,13 @@ void* zvxSchedulerCore::QueryInterface(const zvxInterfaceId* id) {
   return static_cast<ZVXIScheduler*>(this);
 }
 
-void zvxSchedulerCore::AddRef() { ++references_; }
+void zvxSchedulerCore::AddRef() { ++refCount_; }
 
 void zvxSchedulerCore::Release() {
-  if (--references_ == 0) delete this;
+  if (--refCount_ == 0) delete this;
 }
 
-uint32_t zvxSchedulerCore::GetRefCount() const { return references_; }
+uint32_t zvxSchedulerCore::GetRefCount() const { return refCount_; }
 
 zvxStatusCode zvxSchedulerCore::Initialize(const zvxSchedulerInitParams* params) {
   Close();

@@ -23,7 +23,7 @@
 
 class zvxSchedulerCore final : public ZVXIScheduler {
  public:
-  void Destroy(uint32_t deleteFlag) override;
+  void Destroy(uint32_t flags) override;
   void* QueryInterface(const zvxInterfaceId* id) override;
   void AddRef() override;
   void Release() override;
@@ -71,6 +71,7 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   void StopThreads();
   static uint32_t scheduler_thread_proc(void* context);
   void ServeTasks(zvxSchedulerThreadContext& context);
+  void WakeThreads(size_t count, uint32_t caller);
   void UnlockAndWakeThreads(ZvxAutoMutex& lock, uint32_t caller);
 
   // scheduler_submission.cpp; the mutex is held
@@ -101,7 +102,7 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   }
 
   zvxSchedulerInitParams params_ = {};
-  std::atomic<uint32_t> references_ = 1;
+  std::atomic<uint32_t> refCount_ = 1;
   std::atomic<bool> quit_ = false;
   std::vector<zvxSchedulerThreadContext> threads_;
   Kelp::Semaphore tokens_;

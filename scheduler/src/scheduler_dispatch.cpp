@@ -55,7 +55,11 @@ void zvxSchedulerCore::FinishTask(Task& task, ZvxAutoMutex& lock) {
   lock.Lock();
 
   task.Finish(completionResult);
-  dependencies_.SettleOutputs(task);
+  if (task.State() == ZVX_OK) {
+    dependencies_.FreeOutputs(task);
+  } else {
+    dependencies_.MarkOutputsFailed(task);
+  }
   // When failed tasks hold every token, one is let out all the same. Each submission that takes it finds no task
   // object, hands it on and is refused, instead of waiting for ever.
   const bool exhausted = task.State() < 0 && ++failedTasks_ == kMaxTasks;

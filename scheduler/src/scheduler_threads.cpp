@@ -54,7 +54,7 @@ zvxStatusCode zvxSchedulerCore::StartThreads() {
 // All are joined before any context goes: a thread on its way out may still wake the others.
 void zvxSchedulerCore::StopThreads() {
   quit_ = true;
-  for (zvxSchedulerThreadContext& context : threads_) context.wakeUp.Set();
+  WakeThreads(threads_.size(), kNoThread);
   for (zvxSchedulerThreadContext& context : threads_) kelp_thread_wait(context.thread.Record());
   threads_.clear();
   quit_ = false;
@@ -80,11 +80,16 @@ void zvxSchedulerCore::ServeTasks(zvxSchedulerThreadContext& context) {
   }
 }
 
+// Wakes the first `count` threads.
+void zvxSchedulerCore::WakeThreads(size_t count, uint32_t caller) {
+  for (size_t number = 0; number < count; ++number) {
+    if (number != caller) threads_[number].wakeUp.Set();
+  }
+}
+
 // The first thing that a woken thread does is to take the mutex, so the events are set without it.
 void zvxSchedulerCore::UnlockAndWakeThreads(ZvxAutoMutex& lock, uint32_t caller) {
   const size_t threadsWithWork = ledger_.workingNormal > 0 ? threads_.size() : ledger_.workingDedicated > 0 ? 1 : 0;
   lock.Unlock();
-  for (size_t number = 0; number < threadsWithWork; ++number) {
-    if (number != caller) threads_[number].wakeUp.Set();
-  }
+  WakeThreads(threadsWithWork, caller);
 }

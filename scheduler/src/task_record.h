@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "zvx/status.h"
+#include "zvx/types.h"
 
 // What a routine answers, beside a negative status that fails its task. Any other positive value means "continue".
 inline constexpr zvxStatusCode ZVX_ROUTINE_COMPLETE = zvxStatusCode{0};  // the task is finished
@@ -39,6 +40,9 @@ struct ZVX_TASK_ENTRY {
   uint32_t requiredThreads;  // how many may run the task at once; 0 for as many as the scheduler has
   const char* routineName;   // trace label; may be null
 };
+ZVX_ASSERT_SIZE(ZVX_TASK_ENTRY, 32);
+ZVX_ASSERT_OFFSET(ZVX_TASK_ENTRY, routine, 8);
+ZVX_ASSERT_OFFSET(ZVX_TASK_ENTRY, requiredThreads, 24);
 
 struct ZVX_TASK_RECORD {
   void* owner;  // groups tasks for WaitForOwnerTasks and WakeOwnerTasks
@@ -54,16 +58,10 @@ struct ZVX_TASK_RECORD {
   uint32_t taskId;    // for tracing
   uint32_t parentId;  // for tracing: the call that made the task
 };
-
-#if UINTPTR_MAX == UINT32_MAX
-static_assert(sizeof(ZVX_TASK_ENTRY) == 32);
-static_assert(offsetof(ZVX_TASK_ENTRY, routine) == 8);
-static_assert(offsetof(ZVX_TASK_ENTRY, requiredThreads) == 24);
-static_assert(sizeof(ZVX_TASK_RECORD) == 160);
-static_assert(offsetof(ZVX_TASK_RECORD, inlineFlag) == 36);
-static_assert(offsetof(ZVX_TASK_RECORD, inlineParams) == 40);
-static_assert(offsetof(ZVX_TASK_RECORD, src) == 112);
-static_assert(offsetof(ZVX_TASK_RECORD, dst) == 128);
-static_assert(offsetof(ZVX_TASK_RECORD, priority) == 144);
-static_assert(offsetof(ZVX_TASK_RECORD, parentId) == 156);
-#endif
+ZVX_ASSERT_SIZE(ZVX_TASK_RECORD, 160);
+ZVX_ASSERT_OFFSET(ZVX_TASK_RECORD, inlineFlag, 36);
+ZVX_ASSERT_OFFSET(ZVX_TASK_RECORD, inlineParams, 40);
+ZVX_ASSERT_OFFSET(ZVX_TASK_RECORD, src, 112);
+ZVX_ASSERT_OFFSET(ZVX_TASK_RECORD, dst, 128);
+ZVX_ASSERT_OFFSET(ZVX_TASK_RECORD, priority, 144);
+ZVX_ASSERT_OFFSET(ZVX_TASK_RECORD, parentId, 156);

@@ -13,7 +13,7 @@ struct zvxInterfaceId {
 class ZVXIUnknown {
  public:
   // Stands in the slot of the host's destructor: ends the object, and frees its memory when bit 0 is set.
-  virtual void Destroy(uint32_t deleteFlag) = 0;
+  virtual void Destroy(uint32_t flags) = 0;
   // The interface of that identifier, with a reference added; null when the object has none.
   virtual void* QueryInterface(const zvxInterfaceId* id) = 0;
   virtual void AddRef() = 0;

@@ -13,8 +13,8 @@ inline int32_t kelp_interlocked_dec32(int32_t* word) { return --std::atomic_ref(
 
 // Stores `exchange` if the word equals `comparand`. Returns the word's old value either way.
 template <typename Word>
-requires(std::is_integral_v<Word> && sizeof(Word) == sizeof(int32_t)) Word
-    kelp_interlocked_cas32(Word* word, std::type_identity_t<Word> exchange, std::type_identity_t<Word> comparand) {
+Word kelp_interlocked_cas32(Word* word, std::type_identity_t<Word> exchange, std::type_identity_t<Word> comparand) {
+  static_assert(std::is_integral_v<Word> && sizeof(Word) == sizeof(int32_t));
   std::atomic_ref(*word).compare_exchange_strong(comparand, exchange);
   return comparand;
 }

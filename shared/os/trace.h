@@ -50,16 +50,18 @@ class TraceTaskScope {
  public:
   TraceTaskScope(const TraceCallSite& site, const char* name, bool newId = false)
       : id_(newId ? TraceNextTaskId() : 0), site_(site) {
-    if (TraceIsOn()) [[unlikely]]
+    if (TraceIsOn()) [[unlikely]] {
       began_ = TraceBeginTask(site, name, &record_, newId ? &id_ : nullptr) == 0;
+    }
   }
   TraceTaskScope(const TraceTaskScope&) = delete;
   TraceTaskScope& operator=(const TraceTaskScope&) = delete;
   ~TraceTaskScope() { End(); }
 
   void End() {
-    if (began_) [[unlikely]]
+    if (began_) [[unlikely]] {
       TraceEndTask(site_, &record_);
+    }
     began_ = false;
   }
 

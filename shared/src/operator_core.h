@@ -15,7 +15,7 @@ class OperatorCORE {
   // Starts with one reference.
   explicit OperatorCORE(VideoCORE* first) { AddCore(first); }
 
-  // An attached session holds the host's list, so the order of these four is a contract.
+  // The order of these four is a contract with the host.
   virtual void AddRef();
   virtual void Release();
   virtual uint32_t GetRefCount() const;
