@@ -11,6 +11,7 @@
 
 #include "bench/kernels/cases.h"
 #include "bench/kernels/report.h"
+#include "tests/support/kernel_sets.h"
 
 namespace H265Enc::Bench {
 namespace {
@@ -22,13 +23,8 @@ struct Set {
 
 // The generic set comes first.
 std::vector<Set> RunnableSets() {
-  std::vector<Set> sets{{"px", MakeKernelTable(KernelSet::kGeneric)}};
-  if (__builtin_cpu_supports("ssse3")) sets.push_back({"ssse3", MakeKernelTable(KernelSet::kSsse3)});
-  if (__builtin_cpu_supports("sse4.2")) {
-    sets.push_back({"sse4", MakeKernelTable(KernelSet::kSse4)});
-    sets.push_back({"movbe", MakeKernelTable(KernelSet::kMovbe)});
-  }
-  if (__builtin_cpu_supports("avx2")) sets.push_back({"avx2", MakeKernelTable(KernelSet::kAvx2)});
+  std::vector<Set> sets;
+  for (const KernelSet set : RunnableKernelSets()) sets.push_back({NameOf(set), MakeKernelTable(set)});
   return sets;
 }
 

@@ -60,8 +60,9 @@ class ScriptedCodec final : public PartialCodec {
         VideoENCODE::CheckFrameTasks(control, surface, bitstream, reordered, internal, entries, entryCount);
     *entryCount = static_cast<uint32_t>(script->steps.size());
     // Each place in a submission is a job of its own, because the two have different policies.
-    for (uint32_t i = 0; i < *entryCount; ++i)
+    for (uint32_t i = 0; i < *entryCount; ++i) {
       entries[i] = {&jobs_[i], script->steps[i], Run, Complete, {}, 1, nullptr};
+    }
     return status;
   }
 

@@ -2,24 +2,12 @@
 
 #include <algorithm>
 
+#include "tests/support/kernel_sets.h"
+
 namespace H265Enc::Test {
 namespace {
 
 constexpr size_t kLineSize = 64;
-
-struct VectorSet {
-  KernelSet set;
-  const char* name;
-  bool runnable;
-};
-
-std::vector<VectorSet> VectorSets() {
-  const bool sse4 = __builtin_cpu_supports("sse4.2");
-  return {{KernelSet::kSsse3, "ssse3", __builtin_cpu_supports("ssse3") != 0},
-          {KernelSet::kSse4, "sse4", sse4},
-          {KernelSet::kMovbe, "movbe", sse4},
-          {KernelSet::kAvx2, "avx2", __builtin_cpu_supports("avx2") != 0}};
-}
 
 }  // namespace
 
@@ -63,30 +51,28 @@ testing::AssertionResult Trial::Matches(const Trial& other) const {
 }
 
 void ForEachRunnableSet(const std::function<void(KernelSet, const KernelTable&)>& check) {
-  check(KernelSet::kGeneric, MakeKernelTable(KernelSet::kGeneric));
-  for (const VectorSet& vectorSet : VectorSets()) {
-    SCOPED_TRACE(vectorSet.name);
-    if (vectorSet.runnable) check(vectorSet.set, MakeKernelTable(vectorSet.set));
+  for (const KernelSet set : RunnableKernelSets()) {
+    SCOPED_TRACE(NameOf(set));
+    check(set, MakeKernelTable(set));
   }
 }
 
 void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases) {
   const KernelTable generic = MakeKernelTable(KernelSet::kGeneric);
-  for (const VectorSet& vectorSet : VectorSets()) {
-    if (!vectorSet.runnable) continue;
-    const KernelTable table = MakeKernelTable(vectorSet.set);
+  ForEachRunnableSet([&](KernelSet set, const KernelTable& table) {
+    if (set == KernelSet::kGeneric) return;
     for (const SlotCase& slot : cases) {
       for (int seed = 0; seed < slot.trials; ++seed) {
         Trial expected(seed), actual(seed);
         slot.run(generic, expected);
         slot.run(table, actual);
         if (const auto result = actual.Matches(expected); !result) {
-          ADD_FAILURE() << slot.name << "_" << vectorSet.name << ", seed " << seed << ": " << result.message();
+          ADD_FAILURE() << slot.name << "_" << NameOf(set) << ", seed " << seed << ": " << result.message();
           break;
         }
       }
     }
-  }
+  });
 }
 
 }  // namespace H265Enc::Test

@@ -206,25 +206,26 @@ TEST(InterKernels, AverageRoundsTheWholeSum) {
 }
 
 TEST(InterKernels, VectorFormsWriteNothingForWhatTheyDoNotSupport) {
-  if (!__builtin_cpu_supports("ssse3")) GTEST_SKIP();
-  const KernelTable table = MakeKernelTable(KernelSet::kSsse3);
-  const uint8_t samples[32] = {};
-  const int16_t values[32] = {};
-  std::vector<int16_t> passOut(16, 7);
-  std::vector<uint16_t> out(16, 7);
-  const BlockPlanes<uint16_t> planes{out.data(), out.data(), 0, 0};
+  ForEachRunnableSet([](KernelSet set, const KernelTable& table) {
+    if (set == KernelSet::kGeneric) return;
+    const uint8_t samples[32] = {};
+    const int16_t values[32] = {};
+    std::vector<int16_t> passOut(16, 7);
+    std::vector<uint16_t> out(16, 7);
+    const BlockPlanes<uint16_t> planes{out.data(), out.data(), 0, 0};
 
-  table.InterpLumaHor8to16(samples, 0, passOut.data(), 0, 1, 8, 2, 2, 0);
-  table.InterpChromaHor8to16(samples, 0, passOut.data(), 0, 1, 5, 2, 0, 0, PlaneKind::kPlanar);
-  table.InterpLumaVer16to16(values, 0, passOut.data(), 0, 1, 8, 2, 6, 16);
-  table.InterpChromaVer16to16(values, 0, passOut.data(), 0, 1, 8, 2, 0, 0);
-  table.InterpLumaHor16to16(values, 0, passOut.data(), 0, 1, 8, 2, 12, 2048);
-  table.PredWriteClip16u(values, 0, out.data(), 0, 10, 2, 10);
-  table.PredAvg16u(values, 0, values, 0, out.data(), 0, 8, 2, 8);
-  table.WeightedPredUni16u({values, values, 0, 0}, planes, 8, 2, {}, 11);
+    table.InterpLumaHor8to16(samples, 0, passOut.data(), 0, 1, 8, 2, 2, 0);
+    table.InterpChromaHor8to16(samples, 0, passOut.data(), 0, 1, 5, 2, 0, 0, PlaneKind::kPlanar);
+    table.InterpLumaVer16to16(values, 0, passOut.data(), 0, 1, 8, 2, 6, 16);
+    table.InterpChromaVer16to16(values, 0, passOut.data(), 0, 1, 8, 2, 0, 0);
+    table.InterpLumaHor16to16(values, 0, passOut.data(), 0, 1, 8, 2, 12, 2048);
+    table.PredWriteClip16u(values, 0, out.data(), 0, 10, 2, 10);
+    table.PredAvg16u(values, 0, values, 0, out.data(), 0, 8, 2, 8);
+    table.WeightedPredUni16u({values, values, 0, 0}, planes, 8, 2, {}, 11);
 
-  EXPECT_EQ(passOut, std::vector<int16_t>(16, 7));
-  EXPECT_EQ(out, std::vector<uint16_t>(16, 7));
+    EXPECT_EQ(passOut, std::vector<int16_t>(16, 7));
+    EXPECT_EQ(out, std::vector<uint16_t>(16, 7));
+  });
 }
 
 // A reference block at a fractional position, predicted through the wrappers as motion compensation does it.
@@ -247,8 +248,9 @@ class Prediction {
   int Expected(int x, int y) const {
     int sum = 0;
     for (int j = 0; j < taps_; ++j) {
-      for (int i = 0; i < taps_; ++i)
+      for (int i = 0; i < taps_; ++i) {
         sum += filters_[fracY_][j] * filters_[fracX_][i] * reference_.At(x + i * step_, y + j);
+      }
     }
     return Saturate(sum >> 6);
   }

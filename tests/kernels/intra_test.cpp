@@ -266,19 +266,20 @@ TEST_F(IntraTest, EverySetMatchesGeneric) {
   ExpectEverySetMatchesGeneric(cases);
 }
 
-TEST_F(IntraTest, VectorFormsWriteNothingForOtherSizes) {
-  if (!__builtin_cpu_supports("sse4.2")) GTEST_SKIP();
-  const KernelTable table = MakeKernelTable(KernelSet::kSse4);
-  const IntraRefSamples refs;
-  for (const int size : {-4, 0, 2, 12, 64, 260}) {
-    uint8_t dst = 1;
-    table.IntraAngle8u(17, refs, &dst, size, size);
-    table.IntraAngleNoTranspose8u(17, refs, &dst, size, size);
-    table.IntraAngleAllModes8u(refs, refs, &dst, size);
-    table.IntraAngleEvenModes8u(refs, refs, &dst, size);
-    table.IntraPlanar8u(refs, &dst, size, size);
-    EXPECT_EQ(dst, 1) << size;
-  }
+TEST_F(IntraTest, UnsupportedSizesWriteNothing) {
+  ForEachRunnableSet([](KernelSet set, const KernelTable& table) {
+    const IntraRefSamples refs;
+    for (const int size : {-4, 0, 2, 12, 64, 260}) {
+      if (set == KernelSet::kGeneric && size > 0) continue;  // its loops run for the size that they are given
+      uint8_t dst = 1;
+      table.IntraAngle8u(17, refs, &dst, size, size);
+      table.IntraAngleNoTranspose8u(17, refs, &dst, size, size);
+      table.IntraAngleAllModes8u(refs, refs, &dst, size);
+      table.IntraAngleEvenModes8u(refs, refs, &dst, size);
+      table.IntraPlanar8u(refs, &dst, size, size);
+      EXPECT_EQ(dst, 1) << size;
+    }
+  });
 }
 
 }  // namespace

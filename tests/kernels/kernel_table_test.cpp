@@ -10,8 +10,9 @@
 
 #include "primitives/cpu.h"
 #include "tests/kernels/harness.h"
+#include "tests/support/kernel_sets.h"
 
-namespace H265Enc {
+namespace H265Enc::Test {
 namespace {
 
 using Slots = std::array<uintptr_t, sizeof(KernelTable) / sizeof(uintptr_t)>;
@@ -37,14 +38,11 @@ TEST(KernelTable, FeaturesChooseTheSet) {
 
 TEST(KernelTable, EverySetFillsAllSlots) {
   EXPECT_EQ(Slots().size(), 107u);
-  H265Enc::Test::ForEachRunnableSet(
-      [](KernelSet, const KernelTable& table) { EXPECT_EQ(std::ranges::count(SlotsOf(table), 0u), 0); });
+  ForEachRunnableSet([](KernelSet, const KernelTable& table) { EXPECT_EQ(std::ranges::count(SlotsOf(table), 0u), 0); });
 }
 
 TEST(KernelTable, ThreadsThatInitialiseAtOnceAllSeeThisProcessorsSet) {
-  uint64_t features = 0;
-  ASSERT_EQ(opxGetCpuFeatures(&features, nullptr), OPX_OK);
-  const Slots expected = SlotsOf(MakeKernelTable(ChooseKernelSet(features)));
+  const Slots expected = SlotsOf(MakeKernelTable(HostKernelSet()));
   std::vector<std::jthread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&] {
@@ -55,4 +53,4 @@ TEST(KernelTable, ThreadsThatInitialiseAtOnceAllSeeThisProcessorsSet) {
 }
 
 }  // namespace
-}  // namespace H265Enc
+}  // namespace H265Enc::Test

@@ -172,8 +172,9 @@ TEST(Transform, VectorFormsWriteNothingAtOtherBitDepths) {
       std::vector<int16_t> block = before;
       for (const int bitDepth : {0, 7, 11, 16}) {
         (table.*transform.forward)(block.data(), block.data(), bitDepth);
-        for (const bool add : {false, true})
+        for (const bool add : {false, true}) {
           (table.*transform.inverse)(block.data(), before.data(), transform.size, add, bitDepth);
+        }
       }
       EXPECT_EQ(block, before) << transform.name;
     }
@@ -237,8 +238,9 @@ TEST(Quantisation, DequantisationFollowsItsFormula) {
     const int16_t* levels = trial.Buffer<int16_t>(count, -limit - 1, limit);
     int16_t* coeffs = trial.Buffer<int16_t>(count, -1, -1);
     QuantInv(levels, coeffs, count, scale, offset, shift);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       ASSERT_EQ(coeffs[i], Clip16((int64_t{levels[i]} * scale + offset) >> shift)) << seed;
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 #include "primitives/streaming.h"
 #include "tests/primitives/support.h"
 
-namespace opx::test {
+namespace opx::Test {
 namespace {
 
 constexpr uint32_t kAll = 0xFFFFFFFF;
@@ -227,4 +227,4 @@ TEST(Streaming, WithoutAUsableCacheSizeOnlyHugeRegionsAndTranspositionsStream) {
 }
 
 }  // namespace
-}  // namespace opx::test
+}  // namespace opx::Test

@@ -61,8 +61,9 @@ TEST_F(FloatControl, StatusShowsADivisionByZeroUntilCleared) {
 
 TEST_F(FloatControl, ClassifiesDoubles) {
   using Limits = std::numeric_limits<double>;
-  for (const double finite : {-0.0, Limits::denorm_min(), Limits::lowest()})
+  for (const double finite : {-0.0, Limits::denorm_min(), Limits::lowest()}) {
     EXPECT_TRUE(opxIsFinite(finite) && !opxIsNan(finite));
+  }
   EXPECT_TRUE(!opxIsFinite(-Limits::infinity()) && !opxIsNan(-Limits::infinity()));
   EXPECT_TRUE(!opxIsFinite(Limits::quiet_NaN()) && opxIsNan(-Limits::quiet_NaN()));
 }

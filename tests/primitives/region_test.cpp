@@ -8,7 +8,7 @@
 #include "primitives/transpose.h"
 #include "tests/primitives/support.h"
 
-namespace opx::test {
+namespace opx::Test {
 namespace {
 
 // Rows with `gap` bytes between them; a negative gap runs bottom-up.
@@ -151,4 +151,4 @@ TEST_P(EveryClass, RegionsRejectPointersThenSizesThenModes) {
 }
 
 }  // namespace
-}  // namespace opx::test
+}  // namespace opx::Test

@@ -4,7 +4,7 @@
 
 #include "tests/primitives/support.h"
 
-namespace opx::test {
+namespace opx::Test {
 namespace {
 
 // Runs `check(count, dst)` on rows of several lengths, at addresses that do and do not reach a vector boundary.
@@ -92,4 +92,4 @@ TEST(RowKernels, ChannelKernelsTouchOnlyTheirChannels) {
 }
 
 }  // namespace
-}  // namespace opx::test
+}  // namespace opx::Test

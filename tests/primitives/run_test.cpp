@@ -5,7 +5,7 @@
 #include "primitives/forms.h"
 #include "tests/primitives/support.h"
 
-namespace opx::test {
+namespace opx::Test {
 namespace {
 
 struct Stretch {
@@ -85,4 +85,4 @@ TEST_P(EveryClass, RunsRejectPointersBeforeLengths) {
 }
 
 }  // namespace
-}  // namespace opx::test
+}  // namespace opx::Test

@@ -4,7 +4,7 @@
 
 #include "tests/primitives/support.h"
 
-namespace opx::test {
+namespace opx::Test {
 namespace {
 
 constexpr int32_t kSrcStep = 19;
@@ -84,4 +84,4 @@ TEST(Sad, The8x8KernelsEqualTheirFormulas) {
 }
 
 }  // namespace
-}  // namespace opx::test
+}  // namespace opx::Test

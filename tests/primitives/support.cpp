@@ -7,7 +7,7 @@
 
 #include "primitives/cpu_features.h"
 
-namespace opx::test {
+namespace opx::Test {
 
 FakeCpu::FakeCpu(uint32_t maxLeaf, const char* vendor) {
   uint32_t name[3];
@@ -58,4 +58,4 @@ INSTANTIATE_TEST_SUITE_P(Primitives, EveryClass,
                          testing::Values(OPX_CLASS_GENERIC, OPX_CLASS_SSE2, OPX_CLASS_SSSE3, OPX_CLASS_MOVBE,
                                          OPX_CLASS_SSE4, OPX_CLASS_AVX, OPX_CLASS_AVX2));
 
-}  // namespace opx::test
+}  // namespace opx::Test

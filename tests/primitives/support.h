@@ -14,7 +14,7 @@
 #include "primitives/cpuid.h"
 #include "primitives/processor.h"
 
-namespace opx::test {
+namespace opx::Test {
 
 inline constexpr int32_t kKiB = 1024;
 inline constexpr int32_t kMiB = 1024 * kKiB;
@@ -84,4 +84,4 @@ class EveryClass : public testing::TestWithParam<opxCpuClass> {
   ScopedProcessor processor_{cpu_};
 };
 
-}  // namespace opx::test
+}  // namespace opx::Test

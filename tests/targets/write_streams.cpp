@@ -5,20 +5,12 @@
 #include <fstream>
 #include <iostream>
 
-#include "h265/kernels/kernel_table.h"
-#include "primitives/cpu.h"
 #include "tests/support/encoded_stream.h"
 #include "tests/support/fault.h"
+#include "tests/support/kernel_sets.h"
 #include "tests/targets/cases.h"
 
 namespace {
-
-std::string_view KernelSetName() {
-  constexpr std::string_view kNames[] = {"generic", "ssse3", "sse4", "movbe", "avx2"};
-  uint64_t features = 0;
-  opxGetCpuFeatures(&features, nullptr);
-  return kNames[static_cast<int>(H265Enc::ChooseKernelSet(features))];
-}
 
 void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
   std::ofstream out(file, std::ios::binary);
@@ -30,7 +22,8 @@ void WriteBytes(const std::filesystem::path& file, const Bytes& bytes) {
 
 int main(int argc, char** argv) try {
   Require(argc > 1, "usage: write_streams FOLDER [KERNEL_SET]");
-  Require(argc == 2 || argv[2] == KernelSetName(), "this processor gets the kernel set ", KernelSetName());
+  const std::string kernelSet = NameOf(H265Enc::HostKernelSet());
+  Require(argc == 2 || argv[2] == kernelSet, "this processor gets the kernel set ", kernelSet);
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
   for (size_t i = 0; i < std::size(kPortableCases); ++i) {

@@ -56,16 +56,18 @@ void IntraDc8u(const IntraRefSamples& refs, uint8_t* dst, int pitch, int size, b
 void IntraHor8u(const IntraRefSamples& refs, uint8_t* dst, int pitch, int size, int bitDepth, bool edgeFilter) {
   WithIntraSize(size, [&]<int kSize> {
     PredictHorizontal<kSize, kLuma>(refs.samples, dst, pitch);
-    if (edgeFilter && kSize <= kMaxEdgeFilteredSize)
+    if (edgeFilter && kSize <= kMaxEdgeFilteredSize) {
       FilterBoundary(kIntraHorizontal, refs.samples, dst, 1, kSize, bitDepth);
+    }
   });
 }
 
 void IntraVer8u(const IntraRefSamples& refs, uint8_t* dst, int pitch, int size, int bitDepth, bool edgeFilter) {
   WithIntraSize(size, [&]<int kSize> {
     PredictVertical<kSize, kLuma>(refs.samples, dst, pitch);
-    if (edgeFilter && kSize <= kMaxEdgeFilteredSize)
+    if (edgeFilter && kSize <= kMaxEdgeFilteredSize) {
       FilterBoundary(kIntraVertical, refs.samples, dst, pitch, kSize, bitDepth);
+    }
   });
 }
 

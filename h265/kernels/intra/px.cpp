@@ -7,11 +7,11 @@ namespace H265Enc {
 namespace {
 
 void IntraAngle8u(int mode, const IntraRefSamples& refs, uint8_t* dst, int pitch, int size) {
-  PredictAngle<1>(mode, refs.samples, dst, pitch, size);
+  if (size > 0) PredictAngle<1>(mode, refs.samples, dst, pitch, size);
 }
 
 void IntraAngle16u(int mode, const uint16_t* refs, uint16_t* dst, int pitch, int size) {
-  PredictAngle<1>(mode, refs, dst, pitch, size);
+  if (size > 0) PredictAngle<1>(mode, refs, dst, pitch, size);
 }
 
 void IntraAngleNoTranspose8u(int mode, const IntraRefSamples& refs, uint8_t* dst, int pitch, int size) {
@@ -20,6 +20,7 @@ void IntraAngleNoTranspose8u(int mode, const IntraRefSamples& refs, uint8_t* dst
 
 template <int kStep>
 void IntraAngleModes8u(const IntraRefSamples& refs, const IntraRefSamples& filteredRefs, uint8_t* out, int size) {
+  if (size <= 0) return;
   for (int mode = kIntraFirstAngular; mode <= kIntraLastAngular; mode += kStep) {
     const IntraRefSamples& chosen = UsesSmoothedRefs(mode, size) ? filteredRefs : refs;
     IntraAngleNoTranspose8u(mode, chosen, BlockOfMode(out, mode, size), size, size);

@@ -125,8 +125,9 @@ ZVX_INLINE void PredictPairs(const AllModesJob<kSize>& job) {
   MirrorRefs<kSize> positive[1 + kLastDiffers], negative[kIntraDiagonal - kFirstNegative];
   positive[0].Prepare(job, kFirstPositive);
   if constexpr (kLastDiffers) positive[1].Prepare(job, kLastPositive);
-  for (int mode = kFirstNegative; mode < kIntraDiagonal; mode += kStep)
+  for (int mode = kFirstNegative; mode < kIntraDiagonal; mode += kStep) {
     negative[mode - kFirstNegative].Prepare(job, mode);
+  }
 
 #pragma GCC unroll 1
   for (int mode = kFirstPositive; mode < kIntraDiagonal; mode += kStep) {

@@ -19,8 +19,9 @@ ZVX_INLINE void StoreHalves(void* low, void* high, __m128i lane) {
 template <bool kAdd>
 struct WordOutput {
   ZVX_INLINE void Block4x4(Vec residual) const {
-    if constexpr (kAdd)
+    if constexpr (kAdd) {
       residual = Reconstruct(Join(Simd::LoadPair<8>(Row(0), Row(1)), Simd::LoadPair<8>(Row(2), Row(3))), residual);
+    }
     StoreHalves(Row(0), Row(1), Low(residual));
     StoreHalves(Row(2), Row(3), High(residual));
   }

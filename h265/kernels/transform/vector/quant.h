@@ -27,8 +27,9 @@ ZVX_INLINE bool FillsGroups(int count) { return count > 0 && count % kQuantGroup
 
 ZVX_INLINE int QuantiseBlock(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift) {
   if (!FillsGroups(count)) return QuantFwd_px(coeffs, levels, count, scale, offset, shift);
-  for (ptrdiff_t i = 0; i < count; i += kVecWords)
+  for (ptrdiff_t i = 0; i < count; i += kVecWords) {
     Store(levels + i, Quantise(Load(coeffs + i), scale, offset, shift).levels);
+  }
   return count;
 }
 
