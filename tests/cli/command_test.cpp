@@ -9,8 +9,8 @@
 
 #include "h265/src/params/option_table.h"
 #include "tests/cli/clip_file.h"
-#include "tests/os/scratch_folder.h"
 #include "tests/support/encoded_stream.h"
+#include "tests/support/scratch_folder.h"
 
 namespace Host {
 namespace {

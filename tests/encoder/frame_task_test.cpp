@@ -6,7 +6,7 @@
 #include "scheduler/src/task_record.h"
 #include "shared/src/common_core.h"
 #include "tests/encoder/small_stream.h"
-#include "tests/framework/video_memory.h"
+#include "tests/support/video_memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "host/encoder.h"
 #include "tests/encoder/small_stream.h"
-#include "tests/framework/video_memory.h"
+#include "tests/support/video_memory.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "shared/os/library.h"
 #include "tests/faults/failing_heap.h"
-#include "tests/framework/video_memory.h"
-#include "tests/os/scratch_folder.h"
 #include "tests/support/decoder.h"
 #include "tests/support/encoded_stream.h"
 #include "tests/support/one_processor.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/video_memory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "shared/src/common_core.h"
 #include "tests/framework/support.h"
-#include "tests/framework/video_memory.h"
+#include "tests/support/video_memory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "shared/src/common_core.h"
 #include "shared/src/memory_ids.h"
 #include "tests/framework/support.h"
-#include "tests/framework/video_memory.h"
+#include "tests/support/video_memory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "host/encoder.h"
 #include "tests/framework/echo_codec.h"
 #include "tests/framework/support.h"
-#include "tests/framework/video_memory.h"
+#include "tests/support/video_memory.h"
 
 namespace {
 

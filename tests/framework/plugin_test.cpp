@@ -143,6 +143,12 @@ TEST_F(PluginLibrary, KeepsItsOwnSessionAfterAFailedAttachment) {
 
   // There is nothing to detach from, which is reported; the session and its threads end all the same.
   EXPECT_EQ(object->ClosePlugin(), ZVX_E_INCONSISTENT);
+
+  // A plug-in from CreatePlugin has no Release, so it goes even then; the leak check would see it stay.
+  zvxPluginTable created;
+  ASSERT_EQ(host.CreatePlugin(kHevcEncoderPluginId, &created), ZVX_OK);
+  EXPECT_EQ(created.InitPlugin(created.plugin, &table), ZVX_E_NOT_INITIALIZED);
+  EXPECT_EQ(created.ClosePlugin(created.plugin), ZVX_E_INCONSISTENT);
   EXPECT_TRUE(ThreadCountFallsTo(hostThreads));
 }
 

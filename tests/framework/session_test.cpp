@@ -88,6 +88,15 @@ TEST(Session, StaysWholeWhenTheHostLacksAPart) {
   EXPECT_EQ(AttachToHostSession(nullptr, session.get()), ZVX_E_BAD_HANDLE);
 }
 
+TEST(Session, ItsCoreWakesTasksThroughWhicheverSchedulerItHas) {
+  _zvxSession session;
+  ASSERT_EQ(session.Init(0, nullptr), ZVX_OK);
+  session.ReleaseScheduler();
+  EXPECT_EQ(session.core.Get()->WakeOwnerTasks(this), ZVX_OK);
+  ASSERT_EQ(session.RecreateScheduler(), ZVX_OK);
+  EXPECT_EQ(session.core.Get()->WakeOwnerTasks(this), ZVX_E_NOT_INITIALIZED);
+}
+
 TEST(Session, OutlivesTheSessionsJoinedToIt) {
   const SessionHandle parent = OpenSession();
   SessionHandle child = OpenSession();

@@ -6,7 +6,7 @@
 
 #include "host/encoder.h"
 #include "tests/framework/support.h"
-#include "tests/os/trace_rig.h"
+#include "tests/support/trace_rig.h"
 
 namespace {
 

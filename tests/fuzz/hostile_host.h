@@ -6,9 +6,9 @@
 #include <list>
 #include <memory>
 
-#include "tests/framework/video_memory.h"
 #include "tests/fuzz/hostile_settings.h"
-#include "tests/os/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/video_memory.h"
 
 class HostileHost {
  public:

@@ -7,8 +7,8 @@
 
 #include "gpu/kr_device.h"
 #include "tests/gpu/failing_runtime.h"
-#include "tests/os/scratch_folder.h"
 #include "tests/support/encoded_stream.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

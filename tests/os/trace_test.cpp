@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "shared/os/library.h"
-#include "tests/os/trace_rig.h"
+#include "tests/support/trace_rig.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/os/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

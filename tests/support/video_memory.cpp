@@ -1,4 +1,4 @@
-#include "tests/framework/video_memory.h"
+#include "tests/support/video_memory.h"
 
 #include <algorithm>
 

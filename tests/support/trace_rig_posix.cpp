@@ -2,7 +2,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/os/trace_rig.h"
+#include "tests/support/trace_rig.h"
 
 TraceRig::TraceRig() { setenv("ZVX_TRACE_SETTINGS", (folder_ / "settings").c_str(), 1); }
 

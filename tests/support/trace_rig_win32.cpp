@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "tests/os/trace_rig.h"
+#include "tests/support/trace_rig.h"
 
 namespace {
 
