@@ -10,7 +10,7 @@ H265CtuCoder::H265CtuCoder(const H265EncoderParams& params, const H265SPS& sps, 
       tuCoder_(site_, rateEst_),
       compensator_(site_),
       modeDecision_(site_, rateEst_, tuCoder_, compensator_),
-      finalPass_(site_, rateEst_, tuCoder_, compensator_, modeDecision_.InterPrediction()) {}
+      finalPass_(site_, rateEst_, tuCoder_, compensator_, modeDecision_.Inter()) {}
 
 void H265CtuCoder::CodeCtu(const PictureCoding& picture, const H265Slice& slice, int ctbAddr,
                            const CabacContexts& contexts) {

@@ -9,6 +9,12 @@ namespace {
 
 PlanesView PlanesOf(const H265Frame& frame) { return {{frame.planeY, frame.pitch}, {frame.planeUV, frame.pitch}}; }
 
+constexpr int kCacheLine = 64;
+
+void PrefetchRows(ConstBlockView block, int rows) {
+  for (int y = 0; y < rows; ++y) __builtin_prefetch(block.Row(y), /*rw=*/0, /*locality=*/2);
+}
+
 }  // namespace
 
 void CtuSite::InitCtu(const PictureCoding& pictureCoding, const H265Slice& ctuSlice, int address) {
@@ -35,11 +41,36 @@ void CtuSite::InitCtu(const PictureCoding& pictureCoding, const H265Slice& ctuSl
 
   reconstruction_ = PlanesOf(*picture->reconstruction).At(ctuX, ctuY);
   FetchSource();
+  PrefetchNextCtu();
 }
 
 // The part of a CTU that passes the picture's edge comes from the frame's border and is never looked at.
 void CtuSite::FetchSource() {
   CopyPlanes(PlanesOf(*picture->source).At(ctuX, ctuY), source_.View(), params.ctuSize, /*withChroma=*/true);
+}
+
+// A CTU's rows lie too far apart for the processor to guess them, and most of them come from main memory.
+void CtuSite::PrefetchNextCtu() const {
+  if (widthLeft <= params.ctuSize) return;
+  const auto prefetchRecords = [&](const CuPartData* run) {
+    const auto* next = reinterpret_cast<const uint8_t*>(run + params.numPartsInCtu);
+    PrefetchRows({next, kCacheLine}, static_cast<int>(params.numPartsInCtu * sizeof *run / kCacheLine));
+  };
+  const int nextX = ctuX + params.ctuSize;
+  const auto prefetchSamples = [&](const H265Frame& frame, int x) {
+    if (nextX % kCacheLine != 0) return;
+    const ConstPlanesView planes = PlanesOf(frame).At(x, ctuY);
+    PrefetchRows(planes.luma, params.ctuSize);
+    PrefetchRows(planes.chroma, params.ctuSize / 2);
+  };
+  prefetchRecords(cuData);
+  prefetchSamples(*picture->source, nextX);
+  prefetchSamples(*picture->reconstruction, nextX);
+  for (int list = 0; list < NumRefLists(); ++list) {
+    prefetchRecords(CollocatedRun(RefFrame(list, 0)));
+    // The search around this CTU already reaches into the next.
+    prefetchSamples(RefFrame(list, 0), nextX + kCacheLine);
+  }
 }
 
 int CtuSite::NeighbourCtuAddr(int columns, int rows) const {

@@ -106,6 +106,7 @@ class CtuSite {
  private:
   ptrdiff_t RunOffset(int address) const { return static_cast<ptrdiff_t>(address) * params.numPartsInCtu; }
   void FetchSource();
+  void PrefetchNextCtu() const;
 
   // [above, this row][left, this column, right]
   const CuPartData* runs_[2][3] = {};

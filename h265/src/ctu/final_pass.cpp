@@ -16,21 +16,24 @@ void FinalPass::ForEachCu(Visit visit) const {
 }
 
 void FinalPass::Run() {
-  // The luma of a skipped CU is in the picture already.
   ForEachCu([&](const QuadBlock& cu) {
-    if (!site_.cuData[cu.absPartIdx].skip) EncodeLumaTransformTree(cu, 0);
+    if (!StaysEmpty(cu)) EncodeLumaTransformTree(cu, 0);
   });
   ForEachCu([&](const QuadBlock& cu) { EncodeChromaCu(cu); });
+}
+
+bool FinalPass::StaysEmpty(const QuadBlock& cu) const {
+  return !site_.cuData[cu.absPartIdx].IsIntra() && inter_.staysEmpty[cu.absPartIdx];
 }
 
 void FinalPass::EncodeChromaCu(const QuadBlock& cu) {
   const CuPartData& first = site_.cuData[cu.absPartIdx];
   if (!first.IsIntra() && !site_.params.chromaRd) {
-    const PlanesView to = first.skip ? site_.Reconstruction(cu) : interPrediction_.View().At(cu.x, cu.y);
+    const PlanesView to = first.skip ? site_.Reconstruction(cu) : inter_.prediction.View().At(cu.x, cu.y);
     compensator_.PredictInterChromaCu(cu, site_.GatherPuRecords(cu), to.chroma);
   }
   if (first.skip) return;
-  EncodeChromaTransformTree(cu, 0, ChromaModeOf(first));
+  if (!site_.params.chromaRd || !StaysEmpty(cu)) EncodeChromaTransformTree(cu, 0, ChromaModeOf(first));
   if (!IsCodedAsSkip(first, first.HasAnyCbf())) return;
   for (CuPartData& record : site_.Records(cu)) record.skip = true;
 }
@@ -66,7 +69,7 @@ unsigned FinalPass::EncodeChromaTransformTree(const QuadBlock& node, int tuDepth
 }
 
 TuJob FinalPass::JobFor(const QuadBlock& node, int intraMode, Plane plane) const {
-  const BlockView prediction = intraMode == kNoIntraMode ? interPrediction_.View().At(node.x, node.y)[plane]
+  const BlockView prediction = intraMode == kNoIntraMode ? inter_.prediction.View().At(node.x, node.y)[plane]
                                                          : PredictIntraTu(site_, node, intraMode, plane);
   return {node, intraMode, prediction, site_.Reconstruction(node)[plane]};
 }

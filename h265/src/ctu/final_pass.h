@@ -3,6 +3,7 @@
 #pragma once
 
 #include "h265/src/ctu/ctu_levels.h"
+#include "h265/src/ctu/decided_inter.h"
 #include "h265/src/ctu/inter/motion_compensation.h"
 #include "h265/src/ctu/residual/tu_coder.h"
 
@@ -10,14 +11,9 @@ namespace H265Enc {
 
 class FinalPass {
  public:
-  // `interPrediction` is as the mode decision leaves it.
   FinalPass(const CtuSite& site, H265RateEstimator& rateEst, TuCoder& tuCoder, const MotionCompensator& compensator,
-            CuSamples& interPrediction)
-      : site_(site),
-        rateEst_(rateEst),
-        tuCoder_(tuCoder),
-        compensator_(compensator),
-        interPrediction_(interPrediction) {}
+            DecidedInter& inter)
+      : site_(site), rateEst_(rateEst), tuCoder_(tuCoder), compensator_(compensator), inter_(inter) {}
 
   // With RDOQ, the estimator must hold the substream's contexts.
   void Run();
@@ -28,6 +24,7 @@ class FinalPass {
   template <typename Visit>
   void ForEachCu(Visit visit) const;
 
+  bool StaysEmpty(const QuadBlock& cu) const;
   void EncodeChromaCu(const QuadBlock& cu);
   // Both return the node's coded components, one bit each.
   unsigned EncodeLumaTransformTree(const QuadBlock& node, int tuDepth);
@@ -39,7 +36,7 @@ class FinalPass {
   H265RateEstimator& rateEst_;
   TuCoder& tuCoder_;
   const MotionCompensator& compensator_;
-  CuSamples& interPrediction_;
+  DecidedInter& inter_;
   CtuLevels levels_;
 };
 

@@ -109,9 +109,10 @@ void ModeDecision::Commit(const QuadBlock& cu, const CuCandidate& winner) {
   const bool withChroma = site_.params.chromaRd;
   const CuSamples& samples = winner.hasResidual ? winner.reconstruction : winner.prediction;
   CopyPlanes(samples.View(), inPicture, cu.Size(), withChroma);
-  if (!winner.IsSkip()) {
-    CopyPlanes(winner.prediction.View(), interPrediction_.View().At(cu.x, cu.y), cu.Size(), withChroma);
-  }
+  const bool staysEmpty = winner.IsSkip() || (!winner.hasResidual && !site_.params.rdoq);
+  decidedInter_.staysEmpty[cu.absPartIdx] = staysEmpty;
+  if (!staysEmpty)
+    CopyPlanes(winner.prediction.View(), decidedInter_.prediction.View().At(cu.x, cu.y), cu.Size(), withChroma);
 }
 
 // Later pictures read these records when they look at the depths of this CTU.

@@ -3,6 +3,7 @@
 // alternative is priced from the same context states.
 #pragma once
 
+#include "h265/src/ctu/decided_inter.h"
 #include "h265/src/ctu/inter/inter_decision.h"
 #include "h265/src/ctu/intra/intra_decision.h"
 
@@ -16,9 +17,7 @@ class ModeDecision {
   // Leaves the tree in the CTU's records, without coded-block flags, and its luma reconstruction in the picture.
   void DecideCtu();
 
-  // The prediction of the inter CUs that are not skipped, each at its place in the CTU: luma, and chroma with the
-  // option `chromaRd`.
-  CuSamples& InterPrediction() { return interPrediction_; }
+  DecidedInter& Inter() { return decidedInter_; }
 
  private:
   double DecideCu(const QuadBlock& cu, double budget);
@@ -39,7 +38,7 @@ class ModeDecision {
   InterDecision inter_;
   IntraDecision intra_;
   int depthFloor_ = 0;  // CUs above it are split untried
-  CuSamples interPrediction_;
+  DecidedInter decidedInter_;
 };
 
 }  // namespace H265Enc

@@ -22,16 +22,29 @@ inline constexpr std::array<uint16_t, kContextStateCount> kCabacBitCost = {
     852,  874,  893,  912,  933,  948,  967,  987,  1008, 1024, 1044, 1065, 1087, 1106, 1120, 1141, 1164, 1180, 1198,
     1216, 1237, 1249, 1280, 1294, 1313, 1338, 1358, 1366, 1385, 1409, 1430, 1451, 1928};
 
-constexpr int BinCost(ContextState state, int bin) {
-  return kCabacBitCost[static_cast<unsigned>(state) ^ static_cast<unsigned>(bin << kMpsShift)];
-}
+// [state][bin]: all that counting a bin needs, in one place.
+struct BinStep {
+  uint16_t cost;
+  ContextState next;
+};
+inline constexpr auto kBinSteps = [] {
+  std::array<std::array<BinStep, 2>, kContextStateCount> steps{};
+  for (int state = 0; state < kContextStateCount; ++state) {
+    for (int bin = 0; bin < 2; ++bin) {
+      steps[state][bin] = {kCabacBitCost[state ^ bin << kMpsShift], NextState(ContextState(state), bin)};
+    }
+  }
+  return steps;
+}();
+
+constexpr int BinCost(ContextState state, unsigned bin) { return kBinSteps[static_cast<unsigned>(state)][bin].cost; }
 
 class H265RateEstimator {
  public:
   void EncodeBin(int context, int bin) {
-    const ContextState state = contexts[context];
-    bits_ += BinCost(state, bin);
-    contexts[context] = NextState(state, bin);
+    const BinStep& step = kBinSteps[static_cast<unsigned>(contexts[context])][static_cast<unsigned>(bin)];
+    bits_ += step.cost;
+    contexts[context] = step.next;
   }
   void EncodeBypass(int /*bin*/) { bits_ += kOneBit; }
   void EncodeBypassBins(uint32_t /*value*/, int count) { bits_ += kOneBit * count; }

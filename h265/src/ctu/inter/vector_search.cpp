@@ -41,9 +41,11 @@ VectorCost VectorSearch::Run(const PuRect& rect) {
   const int x = centre.x + step * offset.x, y = centre.y + step * offset.y;
   if (!bounds_.Contains(x, y)) return false;
   const MotionVector mv = MotionVector::Of(x, y);
-  const int mvdCost = rates_.OfMvd(mv, predictors_);
-  if (mvdCost >= best_.cost) return false;
-  const int cost = meter_.CostUniPredPu({picture_, mv}, metric_) + mvdCost;
+  // A vector's rate takes about as long as a SAD, and much less than an interpolation.
+  if (step < kWholeSample && rates_.OfMvd(mv, predictors_) >= best_.cost) return false;
+  const int distortion = meter_.CostUniPredPu({picture_, mv}, metric_);
+  if (distortion >= best_.cost) return false;
+  const int mvdCost = rates_.OfMvd(mv, predictors_), cost = distortion + mvdCost;
   if (cost >= best_.cost) return false;
   best_ = {mv, cost, mvdCost};
   return true;

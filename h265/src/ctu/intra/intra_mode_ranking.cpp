@@ -57,11 +57,13 @@ IntraCandidateList& IntraModeRanking::DecideIntraLumaMode(const QuadBlock& pu, c
     PrepareWholePu();
     PredictModes(modes);
   }
-  // Each mode has its own place, measured or not, because the places settle ties.
-  list_.entries.fill({.cost = kNoCandidate, .mode = 0, .bits = 0});
-  list_.count = kIntraModeCount;
-  ForEachMode(modes, [&](int mode) { list_.entries[mode] = Measure(mode); });
+  // Ties are settled by the places that the selection's exchanges leave. So each of the places that it fills starts
+  // with the mode of its number, measured or not.
   const int keep = std::min<int>(site_.params.intraCandidatesStage2[pu.log2Size], std::popcount(modes));
+  list_.count = 0;
+  ForEachMode(modes | (ModeBit(keep) - 1), [&](int mode) {
+    list_.entries[list_.count++] = modes & ModeBit(mode) ? Measure(mode) : IntraCandidate{kNoCandidate, mode, 0};
+  });
   list_.KeepBest(keep);
 
   if (site_.params.intraCandidateSource == kIntraSourceEvenModes) {
