@@ -33,12 +33,16 @@ class LumaSnapshot {
 IntraCandidate IntraLumaSearch::Search(const QuadBlock& pu, const TuSizeRange& range, double budget,
                                        TuDepthMap& tuDepths) {
   IntraCandidateList& list = ranking_.DecideIntraLumaMode(pu, range, rateEst_.contexts);
-  if (!IsTwoStage()) return RefineIntraLumaModes(pu, range, list, TreeSearch::kForcedSplitsOnly, budget, tuDepths);
+  leavesKnown_ = false;
+  if (!SearchesTrees(range))
+    return RefineIntraLumaModes(pu, range, list, TreeSearch::kForcedSplitsOnly, budget, tuDepths);
   Shortlist(pu, range, list, site_.params.intraCandidatesStage3[pu.log2Size]);
   return RefineIntraLumaModes(pu, range, list, TreeSearch::kAllSplits, budget, tuDepths);
 }
 
-bool IntraLumaSearch::IsTwoStage() const {
+// Where the tree leaves no choice, a second stage would only confirm the winner of the first.
+bool IntraLumaSearch::SearchesTrees(const TuSizeRange& range) const {
+  if (range.GetTuLog2MinSize() == range.GetTuLog2MaxSize()) return false;
   const int rule = site_.params.intraRdCandidateRule;
   return rule == kTwoStagesAlways || (rule == kTwoStagesInIntraSlices && site_.IsIntraSlice());
 }
@@ -46,10 +50,12 @@ bool IntraLumaSearch::IsTwoStage() const {
 void IntraLumaSearch::Shortlist(const QuadBlock& pu, const TuSizeRange& range, IntraCandidateList& list, int keep) {
   if (list.count <= keep) return;
   const CabacContexts entry = rateEst_.contexts;
+  leavesKnown_ = range.GetTuSplitMode(pu) != SplitRule::kForced;
   for (IntraCandidate& candidate : std::span(list.entries).first(list.count)) {
-    candidate.cost =
-        DecideIntraLumaTransformTree(pu, {range, candidate.mode, TreeSearch::kForcedSplitsOnly}, kUnlimited) +
-        site_.RateCost(candidate.bits);
+    const TreeTrial trial{range, candidate.mode, TreeSearch::kForcedSplitsOnly};
+    if (leavesKnown_) leaves_[candidate.mode] = TryLeaf(pu, trial, kUnlimited);
+    const double cost = leavesKnown_ ? leaves_[candidate.mode].cost : TryQuarters(pu, trial, kUnlimited);
+    candidate.cost = cost + site_.RateCost(candidate.bits);
     rateEst_.contexts = entry;
   }
   list.KeepBest(keep);
@@ -67,8 +73,10 @@ IntraCandidate IntraLumaSearch::RefineIntraLumaModes(const QuadBlock& pu, const 
     const double modeCost = site_.RateCost(candidate.bits);
     if (modeCost >= best.cost) continue;
     rateEst_.contexts = entry;
-    candidate.cost =
-        DecideIntraLumaTransformTree(pu, {range, candidate.mode, search}, Remaining(best.cost, modeCost)) + modeCost;
+    const TreeTrial trial{range, candidate.mode, search};
+    const double treeBudget = Remaining(best.cost, modeCost);
+    candidate.cost = modeCost + (leavesKnown_ ? TryKnownLeafAgainstQuarters(pu, trial, leaves_[trial.mode], treeBudget)
+                                              : DecideIntraLumaTransformTree(pu, trial, treeBudget));
     if (candidate.cost >= best.cost) continue;
     best = candidate;
     tuDepths.CopyFrom(trialDepths_, pu);
@@ -82,20 +90,14 @@ IntraCandidate IntraLumaSearch::RefineIntraLumaModes(const QuadBlock& pu, const 
 double IntraLumaSearch::DecideIntraLumaTransformTree(const QuadBlock& node, const TreeTrial& trial, double budget) {
   const SplitRule rule = trial.range.GetTuSplitMode(node);
   if (rule == SplitRule::kForced) return TryQuarters(node, trial, budget);
-
-  const BlockView inPicture = site_.Reconstruction(node).luma;
-  const auto tryLeaf = [&](double leafBudget) {
-    trialDepths_.Set(node, trial.range.TuDepth(node));
-    return tuCoder_.TryLumaTu({node, trial.mode, ranking_.Predict(node, trial.mode), inPicture}, trial.range,
-                              leafBudget);
-  };
-  if (rule == SplitRule::kNever || trial.search == TreeSearch::kForcedSplitsOnly) return tryLeaf(budget).cost;
+  if (rule == SplitRule::kNever || trial.search == TreeSearch::kForcedSplitsOnly)
+    return TryLeaf(node, trial, budget).cost;
 
   const CabacContexts entry = rateEst_.contexts;
-  const double threshold = site_.params.tuSplitThresholds[site_.qp][0][node.depth];
-  const RdResult leaf = tryLeaf(std::max(budget, threshold));
-  if (!leaf.coded || leaf.cost < threshold) return leaf.cost;
+  const RdResult leaf = TryLeaf(node, trial, std::max(budget, SplitThreshold(node)));
+  if (!leaf.coded || leaf.cost < SplitThreshold(node)) return leaf.cost;
 
+  const BlockView inPicture = site_.Reconstruction(node).luma;
   LumaSnapshot<kMaxIntraSize> whole;
   whole.Save(inPicture, node.Size(), rateEst_);
   rateEst_.contexts = entry;
@@ -104,6 +106,24 @@ double IntraLumaSearch::DecideIntraLumaTransformTree(const QuadBlock& node, cons
   whole.Restore(inPicture, node.Size(), rateEst_);
   trialDepths_.Set(node, trial.range.TuDepth(node));
   return leaf.cost;
+}
+
+// The same decision, where the leaf has to be coded again only if it wins.
+double IntraLumaSearch::TryKnownLeafAgainstQuarters(const QuadBlock& node, const TreeTrial& trial, const RdResult& leaf,
+                                                    double budget) {
+  if (leaf.coded && leaf.cost >= SplitThreshold(node)) {
+    const CabacContexts entry = rateEst_.contexts;
+    const double splitCost = TryQuarters(node, trial, std::min(budget, leaf.cost));
+    if (splitCost < leaf.cost) return splitCost;
+    rateEst_.contexts = entry;
+  }
+  return leaf.cost < budget ? TryLeaf(node, trial, kUnlimited).cost : leaf.cost;
+}
+
+RdResult IntraLumaSearch::TryLeaf(const QuadBlock& node, const TreeTrial& trial, double budget) {
+  trialDepths_.Set(node, trial.range.TuDepth(node));
+  const TuJob job{node, trial.mode, ranking_.Predict(node, trial.mode), site_.Reconstruction(node).luma};
+  return tuCoder_.TryLumaTu(job, trial.range, budget);
 }
 
 double IntraLumaSearch::TryQuarters(const QuadBlock& node, const TreeTrial& trial, double budget) {

@@ -26,11 +26,15 @@ class IntraLumaSearch {
     TreeSearch search;
   };
 
-  bool IsTwoStage() const;
+  bool SearchesTrees(const TuSizeRange& range) const;
+  double SplitThreshold(const QuadBlock& node) const { return site_.params.tuSplitThresholds[site_.qp][0][node.depth]; }
   void Shortlist(const QuadBlock& pu, const TuSizeRange& range, IntraCandidateList& list, int keep);
   IntraCandidate RefineIntraLumaModes(const QuadBlock& pu, const TuSizeRange& range, const IntraCandidateList& list,
                                       TreeSearch search, double budget, TuDepthMap& tuDepths);
   double DecideIntraLumaTransformTree(const QuadBlock& node, const TreeTrial& trial, double budget);
+  double TryKnownLeafAgainstQuarters(const QuadBlock& node, const TreeTrial& trial, const RdResult& leaf,
+                                     double budget);
+  RdResult TryLeaf(const QuadBlock& node, const TreeTrial& trial, double budget);
   double TryQuarters(const QuadBlock& node, const TreeTrial& trial, double budget);
 
   const CtuSite& site_;
@@ -38,6 +42,9 @@ class IntraLumaSearch {
   TuCoder& tuCoder_;
   IntraModeRanking ranking_;
   TuDepthMap trialDepths_;
+  // By mode: the PU coded as one TU, where the shortlist has done that.
+  std::array<RdResult, kIntraModeCount> leaves_;
+  bool leavesKnown_ = false;
 };
 
 }  // namespace H265Enc
