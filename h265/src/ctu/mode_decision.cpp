@@ -111,8 +111,8 @@ void ModeDecision::Commit(const QuadBlock& cu, const CuCandidate& winner) {
   CopyPlanes(samples.View(), inPicture, cu.Size(), withChroma);
   const bool staysEmpty = winner.IsSkip() || (!winner.hasResidual && !site_.params.rdoq);
   decidedInter_.staysEmpty[cu.absPartIdx] = staysEmpty;
-  if (!staysEmpty)
-    CopyPlanes(winner.prediction.View(), decidedInter_.prediction.View().At(cu.x, cu.y), cu.Size(), withChroma);
+  if (staysEmpty) return;
+  CopyPlanes(winner.prediction.View(), decidedInter_.prediction.View().At(cu.x, cu.y), cu.Size(), withChroma);
 }
 
 // Later pictures read these records when they look at the depths of this CTU.

@@ -20,6 +20,7 @@ class ModeDecision {
   DecidedInter& Inter() { return decidedInter_; }
 
  private:
+  // Both return the cost, and within the budget leave what they chose in the CTU and the estimator.
   double DecideCu(const QuadBlock& cu, double budget);
   double DecideQuarters(const QuadBlock& cu, double budget);
   // Null when there is no candidate within the budget.

@@ -156,7 +156,8 @@ class RdoQuant {
     return choice.hadGreater1;
   }
 
-  // Each level is zero, the rounded one or the one below that; the first of them wins a tie.
+  // Each level is zero, the rounded one or the one below that; the first of them wins a tie. The outcome cannot be
+  // predicted, so conditions enter as factors of 0 and 1 in place of branches.
   GroupChoice ChooseLevels(int rank, double costBefore) {
     const Group& group = groups_[rank];
     const LevelRates rates(contexts_, group.contextSet);
@@ -175,8 +176,8 @@ class RdoQuant {
       const int n = HighestPosition(mask), index = scan_.IndexOf(rank, n);
       mask ^= 1u << n;
       const int hasFlag = n < flagged;
-      const int zeroBits = (zeroFlagsBelow[n + 1] - zeroFlagsBelow[n]) * hasFlag,
-                sigBits = SigBits(group, n, 1) * hasFlag;
+      const int zeroBits = (zeroFlagsBelow[n + 1] - zeroFlagsBelow[n]) * hasFlag;
+      const int sigBits = SigBits(group, n, 1) * hasFlag;
       const int rounded = std::abs(tu_.levels[index]);
       auto [magnitude, cost] = CheaperLevel(rounded, ScaledCoef(index), rates, state);
       cost += sigBits - zeroBits;
