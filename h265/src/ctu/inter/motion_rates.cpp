@@ -13,9 +13,9 @@ const MvdBitTable& MvdBits() {
     MvdBitTable bits{1};
     for (int magnitude = 1; magnitude <= INT16_MAX; ++magnitude) {
       const auto logarithm = static_cast<float>(std::log(magnitude + 1.0));
-      bits[magnitude] = static_cast<uint8_t>(double{logarithm} * kTwoOverLn2 + 2.0);
+      bits[magnitude] = bits[bits.size() - magnitude] = static_cast<uint8_t>(double{logarithm} * kTwoOverLn2 + 2.0);
     }
-    bits.back() = bits[INT16_MAX];
+    bits[-INT16_MIN] = bits[INT16_MAX];
     return bits;
   }();
   return table;

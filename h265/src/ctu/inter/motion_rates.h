@@ -3,14 +3,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 
 #include "h265/src/ctu/inter/motion_candidates.h"
 
 namespace H265Enc {
 
-// The estimated bits of one component of a vector difference, by its magnitude.
-using MvdBitTable = std::array<uint8_t, 1 - INT16_MIN>;
+// The estimated bits of one component of a vector difference, by its low 16 bits.
+using MvdBitTable = std::array<uint8_t, 1 << 16>;
 const MvdBitTable& MvdBits();
 
 // Of an index among `count`, as a truncated unary code.
@@ -35,8 +34,8 @@ class MotionRates {
 
   // Against the cheaper predictor, the first on a tie. Each component is rounded on its own.
   int OfMvd(MotionVector mv, const AmvpCandList& predictors) const {
-    const MotionVector first = mv - predictors[0], second = mv - predictors[1];
-    const int firstX = Bits(first.x), firstY = Bits(first.y), secondX = Bits(second.x), secondY = Bits(second.y);
+    const int firstX = Bits(mv.x - predictors[0].x), firstY = Bits(mv.y - predictors[0].y);
+    const int secondX = Bits(mv.x - predictors[1].x), secondY = Bits(mv.y - predictors[1].y);
     const bool useSecond = secondX + secondY < firstX + firstY;
     return OfBits(useSecond ? secondX : firstX) + OfBits(useSecond ? secondY : firstY);
   }
@@ -44,7 +43,7 @@ class MotionRates {
   int OfZeroMvd() const { return 2 * OfBits(Bits(0)); }
 
  private:
-  int Bits(int difference) const { return mvdBits_[std::abs(difference)]; }
+  int Bits(int difference) const { return mvdBits_[static_cast<uint16_t>(difference)]; }
 
   const MvdBitTable& mvdBits_ = MvdBits();
   double lambda_ = 0;

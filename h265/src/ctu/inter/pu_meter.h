@@ -17,8 +17,15 @@ class PuMeter {
 
   int PictureOf(int list, int refIdx) const { return predictor_.PictureOf(list, refIdx); }
 
+  ConstBlockView Samples(RefVector ref) const { return predictor_.Samples(ref); }
+
+  int Sad(ConstBlockView prediction) const {
+    static_assert(CuSamples::kPitch == kSadFixedPitch);
+    return sad_(prediction.data, source_.data, prediction.pitch);
+  }
+
   int CostUniPredPu(RefVector ref, Metric metric) {
-    if (metric == Metric::kSad && ref.IsInteger()) return Sad(predictor_.Samples(ref));
+    if (metric == Metric::kSad && ref.IsInteger()) return Sad(Samples(ref));
     return Measure({ref, ref}, metric);
   }
 
@@ -30,11 +37,6 @@ class PuMeter {
  private:
   int Measure(RefVectors refs, Metric metric);
   ConstBlockView Prediction(RefVectors refs);
-
-  int Sad(ConstBlockView prediction) const {
-    static_assert(CuSamples::kPitch == kSadFixedPitch);
-    return sad_(prediction.data, source_.data, prediction.pitch);
-  }
 
   const CtuSite& site_;
   ConstBlockView source_{};

@@ -2,7 +2,10 @@
 // the CUs and PUs that cover the same samples mostly try the same motion, so the smaller ones find theirs measured.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "h265/kernels/distortion_wrappers.h"
@@ -13,7 +16,7 @@ namespace H265Enc {
 class SatdMemo {
  public:
   void Forget() {
-    slots_.fill(kNoEntry);
+    slots_.fill({});
     used_ = 0;
   }
 
@@ -22,11 +25,15 @@ class SatdMemo {
     rect_ = rect;
     log2Tile_ = (rect.width | rect.height) % 8 == 0 ? 3 : 2;
     region_ = log2Tile_ == 3 ? 0 : 1 + rect.x / 32 + rect.y / 32 * 2;
-    columns_ = rect.width >> log2Tile_;
+    const int columns = rect.width >> log2Tile_;
     rows_ = rect.height >> log2Tile_;
     firstTile_ = (rect.y >> log2Tile_) % kTilesAcross * kTilesAcross + (rect.x >> log2Tile_) % kTilesAcross;
     const uint64_t firstColumn = uint64_t{0x0101010101010101} >> (kTilesAcross * (kTilesAcross - rows_));
-    tiles_ = firstColumn * ((1u << columns_) - 1) << firstTile_;
+    tiles_ = firstColumn * ((1u << columns) - 1) << firstTile_;
+    for (int column = 0; column < kTilesAcross; ++column) {
+      columnWeights_[column] =
+          static_cast<unsigned>(column - firstTile_ % kTilesAcross) < static_cast<unsigned>(columns);
+    }
   }
 
   // The SATD of the PU. `predict` gives its prediction, and is called only when a tile is not known.
@@ -34,13 +41,8 @@ class SatdMemo {
   int Satd(RefVectors refs, ConstBlockView source, Predict predict) {
     Entry& entry = Find(refs);
     uint16_t* const satds = &entry.satds[firstTile_];
+    if ((entry.known & tiles_) == tiles_) return SumOfTiles(entry);
     int sum = 0;
-    if ((entry.known & tiles_) == tiles_) {
-      for (int row = 0; row < rows_; ++row) {
-        for (int column = 0; column < columns_; ++column) sum += satds[row * kTilesAcross + column];
-      }
-      return sum;
-    }
     entry.known |= tiles_;
     const ConstBlockView prediction = predict();
     ForEachSatdTile(source.data, source.pitch, prediction.data, prediction.pitch, rect_.width, rect_.height,
@@ -55,7 +57,12 @@ class SatdMemo {
   static constexpr int kTilesAcross = 8;
   static constexpr int kLog2Slots = 12;
   static constexpr int kMaxEntries = 2048;
-  static constexpr uint16_t kNoEntry = kMaxEntries;
+
+  // The signature, which is never 0, settles nearly every miss without a look at the entry.
+  struct Slot {
+    uint16_t signature;
+    uint16_t entry;
+  };
 
   struct Entry {
     uint64_t vectors;
@@ -64,18 +71,34 @@ class SatdMemo {
     std::array<uint16_t, kTilesAcross * kTilesAcross> satds;
   };
 
+  // Whole rows of tiles are weighed, those beside the PU with 0. No tile's SATD reaches the sign bit.
+  int SumOfTiles(const Entry& entry) const {
+    const auto load = [](const auto* values) { return _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(values)); };
+    const uint16_t* const firstRow = &entry.satds[firstTile_ / kTilesAcross * kTilesAcross];
+    const __m128i weights = load(columnWeights_.data());
+    __m128i sums = _mm_setzero_si128();
+    for (int row = 0; row < rows_; ++row)
+      sums = _mm_add_epi32(sums, _mm_madd_epi16(load(firstRow + row * kTilesAcross), weights));
+    const auto lanes = std::bit_cast<std::array<int, 4>>(sums);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  }
+
   // Each motion has one slot, which it takes from whatever was there. Entries are handed out in order, so the few that
   // a CTU mostly needs stay in the cache.
   Entry& Find(RefVectors refs) {
     constexpr uint64_t kSpread = 0x9E3779B97F4A7C15;
     const uint64_t vectors = uint64_t{refs.first.mv.Bits()} << 32 | refs.second.mv.Bits();
     const int scope = (region_ * kMaxRefPictures + refs.first.picture) * kMaxRefPictures + refs.second.picture;
-    uint16_t& slot = slots_[((vectors + (scope << 8)) * kSpread) >> (64 - kLog2Slots)];
-    if (slot != kNoEntry && entries_[slot].vectors == vectors && entries_[slot].scope == scope) return entries_[slot];
+    const uint64_t hash = (vectors + (scope << 8)) * kSpread;
+    const auto signature = static_cast<uint16_t>(hash >> 32 | 1);
+    Slot& slot = slots_[hash >> (64 - kLog2Slots)];
+    if (slot.signature == signature) {
+      if (Entry& entry = entries_[slot.entry]; entry.vectors == vectors && entry.scope == scope) return entry;
+    }
 
     if (used_ == kMaxEntries) Forget();
-    slot = used_++;
-    Entry& entry = entries_[slot];
+    slot = {signature, used_++};
+    Entry& entry = entries_[slot.entry];
     entry.vectors = vectors;
     entry.scope = scope;
     entry.known = 0;
@@ -85,12 +108,12 @@ class SatdMemo {
   PuRect rect_{};
   int log2Tile_ = 0;
   int region_ = 0;
-  int columns_ = 0;
   int rows_ = 0;
   int firstTile_ = 0;
   uint64_t tiles_ = 0;
+  std::array<int16_t, kTilesAcross> columnWeights_{};
   uint16_t used_ = 0;
-  std::array<uint16_t, 1 << kLog2Slots> slots_;
+  std::array<Slot, 1 << kLog2Slots> slots_;
   std::array<Entry, kMaxEntries> entries_;
 };
 

@@ -37,18 +37,50 @@ VectorCost VectorSearch::Run(const PuRect& rect) {
   return best_;
 }
 
+[[gnu::always_inline]] inline bool VectorSearch::Offer(MotionVector mv, int distortion) {
+  if (distortion >= best_.cost) return false;
+  const int mvdCost = rates_.OfMvd(mv, predictors_), cost = distortion + mvdCost;
+  if (cost >= best_.cost) return false;
+  best_ = {mv, cost, mvdCost};
+  return true;
+}
+
 [[gnu::always_inline]] inline bool VectorSearch::Try(MotionVector centre, int step, Offset offset) {
   const int x = centre.x + step * offset.x, y = centre.y + step * offset.y;
   if (!bounds_.Contains(x, y)) return false;
   const MotionVector mv = MotionVector::Of(x, y);
   // A vector's rate takes about as long as a SAD, and much less than an interpolation.
   if (step < kWholeSample && rates_.OfMvd(mv, predictors_) >= best_.cost) return false;
-  const int distortion = meter_.CostUniPredPu({picture_, mv}, metric_);
-  if (distortion >= best_.cost) return false;
-  const int mvdCost = rates_.OfMvd(mv, predictors_), cost = distortion + mvdCost;
-  if (cost >= best_.cost) return false;
-  best_ = {mv, cost, mvdCost};
-  return true;
+  return Offer(mv, meter_.CostUniPredPu({picture_, mv}, metric_));
+}
+
+// Most SADs of the encoder are taken here, so the usual case does nothing else between them.
+[[gnu::always_inline]] inline int VectorSearch::TrySquare(MotionVector centre, int step, int first, int count) {
+  int improving = -1;
+  if (metric_ != Metric::kSad || !bounds_.Contains(centre.x - step, centre.y - step) ||
+      !bounds_.Contains(centre.x + step, centre.y + step)) {
+    for (int i = first; i < first + count; ++i) {
+      if (Try(centre, step, kSquare[i % kSquarePoints])) improving = i % kSquarePoints;
+    }
+    return improving;
+  }
+
+  const ConstBlockView samples = meter_.Samples({picture_, centre});
+  const int distance = step / kWholeSample;
+  int sads[kSquarePoints];
+  int lowest = best_.cost;
+  for (int i = 0; i < count; ++i) {
+    const Offset offset = kSquare[(first + i) % kSquarePoints];
+    sads[i] = meter_.Sad(samples.At(distance * offset.x, distance * offset.y));
+    lowest = std::min(lowest, sads[i]);
+  }
+  if (lowest >= best_.cost) return improving;
+  for (int i = 0; i < count; ++i) {
+    const int point = (first + i) % kSquarePoints;
+    const MotionVector mv = MotionVector::Of(centre.x + step * kSquare[point].x, centre.y + step * kSquare[point].y);
+    if (Offer(mv, sads[i])) improving = point;
+  }
+  return improving;
 }
 
 void VectorSearch::Start() {
@@ -73,9 +105,7 @@ void VectorSearch::MotionSearchIntPel(const PuRect& rect) {
   const int lastStep = kWholeSample * std::max(std::min(rect.width, rect.height), kMinRange);
   int bestStep = kWholeSample;
   for (int step = kWholeSample; step <= lastStep; step *= 2) {
-    for (const Offset offset : kSquare) {
-      if (Try(start, step, offset)) bestStep = step;
-    }
+    if (TrySquare(start, step, 0, kSquarePoints) >= 0) bestStep = step;
   }
   for (int step = bestStep / 2; step >= kWholeSample; step /= 2) RefineIntPel(step);
 }
@@ -84,11 +114,7 @@ void VectorSearch::MotionSearchIntPel(const PuRect& rect) {
 // corner, three after one to a side.
 void VectorSearch::RefineIntPel(int step) {
   for (int first = 0, count = kSquarePoints;;) {
-    const MotionVector centre = best_.mv;
-    int improving = -1;
-    for (int i = first; i < first + count; ++i) {
-      if (Try(centre, step, kSquare[i % kSquarePoints])) improving = i % kSquarePoints;
-    }
+    const int improving = TrySquare(best_.mv, step, first, count);
     if (improving < 0) return;
     const int reach = improving % 2 == 0 ? 2 : 1;
     first = (improving - reach + kSquarePoints) % kSquarePoints;

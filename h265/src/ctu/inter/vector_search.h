@@ -43,6 +43,10 @@ class VectorSearch {
   void MotionSearchSubPel();
   // Makes centre + step x offset the best if it lies within the bounds and is cheaper; returns whether it did.
   bool Try(MotionVector centre, int step, Offset offset);
+  // Tries `count` points of the square around a whole-sample centre, clockwise from point `first`. Returns the last
+  // point that became the best, or -1.
+  int TrySquare(MotionVector centre, int step, int first, int count);
+  bool Offer(MotionVector mv, int distortion);
 
   const H265EncoderParams& params_;
   const MvBounds& bounds_;
