@@ -1,6 +1,7 @@
 #include "tests/kernels/harness.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "tests/support/kernel_sets.h"
 
@@ -73,6 +74,22 @@ void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases) {
       }
     }
   });
+}
+
+void ExpectSetsInstallForms(const std::vector<SlotForms>& slots) {
+  constexpr KernelSet kSets[] = {KernelSet::kGeneric, KernelSet::kSsse3, KernelSet::kSse4, KernelSet::kMovbe,
+                                 KernelSet::kAvx2};
+  std::vector<KernelTable> tables;
+  for (const KernelSet set : kSets) tables.push_back(MakeKernelTable(set));
+  for (const SlotForms& slot : slots) {
+    ASSERT_EQ(slot.forms.size(), std::size(kSets)) << slot.name;
+    for (size_t a = 0; a < std::size(kSets); ++a) {
+      for (size_t b = a + 1; b < std::size(kSets); ++b) {
+        EXPECT_EQ(slot.form(tables[a]) == slot.form(tables[b]), slot.forms[a] == slot.forms[b])
+            << slot.name << " in the sets " << NameOf(kSets[a]) << " and " << NameOf(kSets[b]);
+      }
+    }
+  }
 }
 
 }  // namespace H265Enc::Test

@@ -91,4 +91,20 @@ struct SlotCase {
 // buffers and results from all.
 void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases);
 
+// Which form each of the five sets installs in a slot. `forms` names a form for every set, in the order generic, SSSE3,
+// SSE4, MOVBE, AVX2: sets with the same letter share one form, and sets with different letters have forms of their own.
+struct SlotForms {
+  std::string name;
+  uintptr_t (*form)(const KernelTable&);
+  std::string forms;
+};
+
+template <auto kSlot>
+uintptr_t FormIn(const KernelTable& table) {
+  return reinterpret_cast<uintptr_t>(table.*kSlot);
+}
+
+// Builds every set, whatever this processor runs, and compares the slots' forms without calling them.
+void ExpectSetsInstallForms(const std::vector<SlotForms>& slots);
+
 }  // namespace H265Enc::Test

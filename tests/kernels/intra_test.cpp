@@ -266,6 +266,21 @@ TEST_F(IntraTest, EverySetMatchesGeneric) {
   ExpectEverySetMatchesGeneric(cases);
 }
 
+// The angular slots have SSSE3-class and SSE4-class forms, which the AVX2-class set keeps; smoothing and planar
+// prediction have SSE4-class and AVX2-class forms, and the SSSE3-class set keeps the generic ones.
+TEST(IntraForms, EachSetInstallsItsForms) {
+  ExpectSetsInstallForms({
+      {"IntraAngle8u", FormIn<&KernelTable::IntraAngle8u>, "abccc"},
+      {"IntraAngleAllModes8u", FormIn<&KernelTable::IntraAngleAllModes8u>, "abccc"},
+      {"IntraAngleNoTranspose8u", FormIn<&KernelTable::IntraAngleNoTranspose8u>, "abccc"},
+      {"IntraAngleEvenModes8u", FormIn<&KernelTable::IntraAngleEvenModes8u>, "abccc"},
+      {"IntraAngle16u", FormIn<&KernelTable::IntraAngle16u>, "abccc"},
+      {"IntraFilterRef8u", FormIn<&KernelTable::IntraFilterRef8u>, "aabbc"},
+      {"IntraFilterRefStrong8u", FormIn<&KernelTable::IntraFilterRefStrong8u>, "aabbc"},
+      {"IntraPlanar8u", FormIn<&KernelTable::IntraPlanar8u>, "aabbc"},
+  });
+}
+
 TEST_F(IntraTest, UnsupportedSizesWriteNothing) {
   ForEachRunnableSet([](KernelSet set, const KernelTable& table) {
     const IntraRefSamples refs;
@@ -278,6 +293,10 @@ TEST_F(IntraTest, UnsupportedSizesWriteNothing) {
       table.IntraAngleEvenModes8u(refs, refs, &dst, size);
       table.IntraPlanar8u(refs, &dst, size, size);
       EXPECT_EQ(dst, 1) << size;
+      const uint16_t wideRefs[4 * 64 + 1] = {};
+      uint16_t wideDst = 1;
+      table.IntraAngle16u(17, wideRefs, &wideDst, size, size);
+      EXPECT_EQ(wideDst, 1) << size;
     }
   });
 }

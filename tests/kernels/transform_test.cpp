@@ -164,6 +164,24 @@ TEST(Transform, EverySetMatchesGeneric) {
   ExpectEverySetMatchesGeneric(cases);
 }
 
+// Every level has transforms of its own; the SSSE3-class set quantises with the generic forms.
+TEST(Transform, EachSetInstallsItsForms) {
+  ExpectSetsInstallForms({
+      {"InvDst4x4", FormIn<&KernelTable::InvDst4x4>, "abccd"},
+      {"InvDct4x4", FormIn<&KernelTable::InvDct4x4>, "abccd"},
+      {"InvDct8x8", FormIn<&KernelTable::InvDct8x8>, "abccd"},
+      {"InvDct16x16", FormIn<&KernelTable::InvDct16x16>, "abccd"},
+      {"InvDct32x32", FormIn<&KernelTable::InvDct32x32>, "abccd"},
+      {"FwdDst4x4", FormIn<&KernelTable::FwdDst4x4>, "abccd"},
+      {"FwdDct4x4", FormIn<&KernelTable::FwdDct4x4>, "abccd"},
+      {"FwdDct8x8", FormIn<&KernelTable::FwdDct8x8>, "abccd"},
+      {"FwdDct16x16", FormIn<&KernelTable::FwdDct16x16>, "abccd"},
+      {"FwdDct32x32", FormIn<&KernelTable::FwdDct32x32>, "abccd"},
+      {"QuantFwd", FormIn<&KernelTable::QuantFwd>, "aabbc"},
+      {"QuantFwdDelta", FormIn<&KernelTable::QuantFwdDelta>, "aabbc"},
+  });
+}
+
 TEST(Transform, VectorFormsWriteNothingAtOtherBitDepths) {
   ForEachRunnableSet([](KernelSet set, const KernelTable& table) {
     if (set == KernelSet::kGeneric) return;
