@@ -229,6 +229,43 @@ TEST(Quantisation, GenericFormsGiveTheWorkedExamples) {
   }
 }
 
+// The caller's parameters: QP 0 to 51 at every block size, in I, P and B slices.
+struct QuantParameters {
+  int count, scale, offset, shift;
+};
+
+QuantParameters DrawQuantParameters(Trial& trial) {
+  constexpr int kScales[] = {26214, 23302, 20560, 18396, 16384, 14564};
+  const int qp = trial.Int(0, 51), log2Size = trial.Int(2, 5);
+  const int shift = 21 + qp / 6 - log2Size;
+  return {1 << (2 * log2Size), kScales[qp % 6], trial.Pick({85, 171}) << (shift - 9), shift};
+}
+
+TEST(Quantisation, GenericFormsFollowTheirFormula) {
+  const KernelTable generic = MakeKernelTable(KernelSet::kGeneric);
+  for (int seed = 0; seed < 200; ++seed) {
+    Trial trial(seed);
+    const auto [count, scale, offset, shift] = DrawQuantParameters(trial);
+    const int limit = trial.Pick({3, 500, INT16_MAX});
+    const int16_t* coeffs = trial.Buffer<int16_t>(count, -limit - 1, limit);
+    int16_t* plain = trial.Buffer<int16_t>(count, -1, -1);
+    int16_t* levels = trial.Buffer<int16_t>(count, -1, -1);
+    int32_t* remainders = trial.Buffer<int32_t>(count, -1, -1);
+    generic.QuantFwd(coeffs, plain, count, scale, offset, shift);
+    const int sum = generic.QuantFwdDelta(coeffs, levels, remainders, count, scale, offset, shift);
+    int64_t expectedSum = 0;
+    for (int i = 0; i < count; ++i) {
+      const int64_t scaled = std::abs(int64_t{coeffs[i]}) * scale, magnitude = (scaled + offset) >> shift;
+      const int64_t level = Clip16(coeffs[i] < 0 ? -magnitude : magnitude);
+      ASSERT_EQ(plain[i], level) << seed << ", " << i;
+      ASSERT_EQ(levels[i], level) << seed << ", " << i;
+      ASSERT_EQ(remainders[i], (scaled - (magnitude << shift)) >> (shift - 8)) << seed << ", " << i;
+      expectedSum += magnitude;
+    }
+    EXPECT_EQ(sum, expectedSum) << seed;
+  }
+}
+
 TEST(Quantisation, EverySetMatchesGeneric) {
   const auto run = [](const KernelTable& table, Trial& trial) {
     const int count = trial.Pick({0, 4, 16, 24, 64, 256, 1024});
