@@ -27,14 +27,15 @@ void IntraDecision::TryPartMode(const QuadBlock& cu, PartMode partMode, const Ca
 
   const double budget = pair.Best().cost;
   const double headerCost = CuHeaderCost(rateEst_, site_, cu, trial.pus);
-  const double leastPuCost = site_.RateCost(LeastIntraLumaModeBits(entry));
+  // Each PU changes the contexts of the next ones' mode bits, so what those cost at least is not known beforehand.
+  const double leastLaterPuCost = site_.RateCost(LeastIntraLumaModeBitsInAnyState());
 
   const TuSizeRange range(site_.params, cu, /*intra=*/true, partMode);
   const int puCount = PuCount(partMode);
   trial.cost = 0;
   for (int i = 0; i < puCount; ++i) {
-    const double puBudget = Remaining(budget, trial.cost + headerCost + (puCount - 1 - i) * leastPuCost);
-    if (puBudget <= leastPuCost) return;
+    const double puBudget = Remaining(budget, trial.cost + headerCost + (puCount - 1 - i) * leastLaterPuCost);
+    if (puBudget <= site_.RateCost(LeastIntraLumaModeBits(rateEst_.contexts))) return;
     const QuadBlock pu = puCount == 1 ? cu : cu.Quarter(i);
     const IntraCandidate luma = lumaSearch_.Search(pu, range, puBudget, trial.tuDepths);
     if (luma.cost >= puBudget) return;

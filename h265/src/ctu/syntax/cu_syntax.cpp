@@ -71,6 +71,8 @@ int LeastIntraLumaModeBits(const CabacContexts& contexts) {
   return std::min(ProbableModeBits(contexts, 0), RemainingModeBits(contexts));
 }
 
+int LeastIntraLumaModeBitsInAnyState() { return std::ranges::min(kCabacBitCost) + kOneBit; }
+
 template <typename Sink>
 void CuSyntax<Sink>::CodeSplitFlag(const QuadBlock& cu, bool split) {
   if (cu.depth < site_.params.maxCuDepth && site_.LiesInPicture(cu)) {

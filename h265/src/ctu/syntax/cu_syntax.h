@@ -62,5 +62,7 @@ double CuHeaderCost(H265RateEstimator& rateEst, const CtuSite& site, const QuadB
 std::array<int, kIntraModeCount> CountIntraLumaModeBits(const CabacContexts& contexts,
                                                         const MostProbableModes& probable);
 int LeastIntraLumaModeBits(const CabacContexts& contexts);
+// The same whatever the contexts: for a PU whose contexts are not known yet.
+int LeastIntraLumaModeBitsInAnyState();
 
 }  // namespace H265Enc
