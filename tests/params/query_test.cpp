@@ -33,6 +33,8 @@ const QueryCase kQueryCases[] = {
     {"crop that rounds to nothing", HOST(h.format.cropHeight = 1), kRefused, HOST(h.format.cropHeight = 0)},
     {"crop offset at the edge", HOST(h.format.cropX = 1919), kRefused, HOST(h.format.cropX = 0)},
     {"crop beyond the edge", HOST(h.format.cropY = 10; h.format.cropHeight = 1080), kRefused, HOST(h.format.cropY = 0)},
+    {"crop larger than the frame", HOST(h.format.cropX = 8; h.format.cropWidth = 1936), kRefused,
+     HOST(h.format.cropWidth = 0)},
     {"frame rate too high", HOST(h.SetFrameRate(121, 1)), kRefused, HOST(h.SetFrameRate(0, 0))},
     {"half a frame rate", HOST(h.SetFrameRate(0, 1)), kRefused, HOST(h.SetFrameRate(0, 0))},
     {"frame rate in large terms", HOST(h.SetFrameRate(4000000000, 100000000)), ZVX_OK},

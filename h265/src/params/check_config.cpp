@@ -28,10 +28,11 @@ void CheckFrameSize(uint16_t& size, int maximum, Findings& findings) {
   if (size % kFrameSizeAlignment != 0 || size > maximum) findings.Refuse(size);
 }
 
-// One direction of the crop. A crop size of 0 means up to the edge of the frame.
+// One direction of the crop. A crop size of 0 means up to the edge of the frame. A size beyond the frame is refused on
+// its own, and the offset is judged by the size that remains.
 void CheckCrop(uint16_t& offset, uint16_t& size, int frameSize, Findings& findings) {
-  if (offset + size > frameSize) findings.Refuse(offset);
   if (frameSize != 0 && size > frameSize) findings.Refuse(size);
+  if (offset + size > frameSize) findings.Refuse(offset);
 
   // 4:2:0 chroma allows only even edges, so both move inwards.
   const int begin = (offset + 1) & ~1;
