@@ -1,7 +1,6 @@
 #include "tests/kernels/harness.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "tests/support/kernel_sets.h"
 
@@ -77,16 +76,17 @@ void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases) {
 }
 
 void ExpectSetsInstallForms(const std::vector<SlotForms>& slots) {
-  constexpr KernelSet kSets[] = {KernelSet::kGeneric, KernelSet::kSsse3, KernelSet::kSse4, KernelSet::kMovbe,
-                                 KernelSet::kAvx2};
+  // The installers of a level are compiled for it, so only the sets that this processor runs can be built.
+  const std::vector<KernelSet> sets = RunnableKernelSets();
   std::vector<KernelTable> tables;
-  for (const KernelSet set : kSets) tables.push_back(MakeKernelTable(set));
+  for (const KernelSet set : sets) tables.push_back(MakeKernelTable(set));
   for (const SlotForms& slot : slots) {
-    ASSERT_EQ(slot.forms.size(), std::size(kSets)) << slot.name;
-    for (size_t a = 0; a < std::size(kSets); ++a) {
-      for (size_t b = a + 1; b < std::size(kSets); ++b) {
-        EXPECT_EQ(slot.form(tables[a]) == slot.form(tables[b]), slot.forms[a] == slot.forms[b])
-            << slot.name << " in the sets " << NameOf(kSets[a]) << " and " << NameOf(kSets[b]);
+    ASSERT_EQ(slot.forms.size(), static_cast<size_t>(KernelSet::kAvx2) + 1) << slot.name;
+    for (size_t a = 0; a < sets.size(); ++a) {
+      for (size_t b = a + 1; b < sets.size(); ++b) {
+        const size_t formA = static_cast<size_t>(sets[a]), formB = static_cast<size_t>(sets[b]);
+        EXPECT_EQ(slot.form(tables[a]) == slot.form(tables[b]), slot.forms[formA] == slot.forms[formB])
+            << slot.name << " in the sets " << NameOf(sets[a]) << " and " << NameOf(sets[b]);
       }
     }
   }

@@ -104,7 +104,7 @@ uintptr_t FormIn(const KernelTable& table) {
   return reinterpret_cast<uintptr_t>(table.*kSlot);
 }
 
-// Builds every set, whatever this processor runs, and compares the slots' forms without calling them.
+// Compares the slots' forms in every set that this processor runs, without calling them.
 void ExpectSetsInstallForms(const std::vector<SlotForms>& slots);
 
 }  // namespace H265Enc::Test
