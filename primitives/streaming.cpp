@@ -1,5 +1,7 @@
 #include "primitives/streaming.h"
 
+#include <algorithm>
+
 #include "primitives/processor.h"
 
 namespace opx {
@@ -9,6 +11,7 @@ constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kMinStreamedRow = 64;
 constexpr int32_t kMaxTiledWidth = 1024;
 constexpr uint64_t kUnknown = UINT64_MAX;
+constexpr uintptr_t kAlignedStores = 16;
 
 uint64_t OrUnknown(int32_t cacheBytes) { return cacheBytes > 0 ? cacheBytes : kUnknown; }
 uint64_t DescribedCache() { return OrUnknown(CurrentProcessor().describedCache); }
@@ -33,8 +36,10 @@ bool StreamsRegion(opxCpuClass cpuClass, uint64_t rowBytes, int32_t rows) {
   return bytes > INT32_MAX || (rowBytes >= kMinStreamedRow && CopyExceedsCache(cpuClass, bytes));
 }
 
-bool StreamsZero(opxCpuClass cpuClass, size_t bytes) {
-  return cpuClass >= OPX_CLASS_AVX ? StreamsFill(cpuClass, bytes) : bytes > kMiB / 2 && bytes >= DescribedCache();
+bool StreamsZero(opxCpuClass cpuClass, const void* dst, size_t bytes) {
+  if (cpuClass >= OPX_CLASS_AVX) return StreamsFill(cpuClass, bytes);
+  const size_t left = bytes - std::min<size_t>(bytes, -reinterpret_cast<uintptr_t>(dst) % kAlignedStores);
+  return left > kMiB / 2 && left >= DescribedCache();
 }
 
 bool StreamsFill(opxCpuClass cpuClass, size_t bytes) {

@@ -14,7 +14,8 @@ inline constexpr size_t kNeverStreamedBytes = 128 * 1024;
 
 bool StreamsCopy(opxCpuClass cpuClass, size_t bytes);
 bool StreamsRegion(opxCpuClass cpuClass, uint64_t rowBytes, int32_t rows);
-bool StreamsZero(opxCpuClass cpuClass, size_t bytes);
+// The SSE-class zeroing aligns `dst` first and weighs only the bytes that are left.
+bool StreamsZero(opxCpuClass cpuClass, const void* dst, size_t bytes);
 bool StreamsFill(opxCpuClass cpuClass, size_t bytes);
 
 // Here an unknown cache size counts as 0.

@@ -6,11 +6,12 @@
 
 namespace {
 
-template <auto kStreams = opx::StreamsFill, typename Element>
-void FillElements(Element value, Element* dst, size_t count) {
+// `streams` says whether the run of `length` bytes at `dst` goes around the cache.
+template <typename Element, typename Rule>
+void FillElements(Element value, Element* dst, size_t count, Rule streams) {
   auto* bytes = reinterpret_cast<uint8_t*>(dst);
   const size_t length = count * sizeof(Element);
-  if (!kGeneric && length > opx::kNeverStreamedBytes && kStreams(kClass, length)) {
+  if (!kGeneric && length > opx::kNeverStreamedBytes && streams(bytes, length)) {
     FillRun<WidestVector, Stores::kStreaming>(value, bytes, length);
     _mm_sfence();
   } else {
@@ -18,8 +19,14 @@ void FillElements(Element value, Element* dst, size_t count) {
   }
 }
 
+template <typename Element>
+void FillElements(Element value, Element* dst, size_t count) {
+  FillElements(value, dst, count, [](const uint8_t*, size_t length) { return opx::StreamsFill(kClass, length); });
+}
+
 inline void OPX_FORM(opxZeroBytes)(uint8_t* dst, size_t length) {
-  FillElements<opx::StreamsZero>(uint8_t{0}, dst, length);
+  FillElements(uint8_t{0}, dst, length,
+               [](const uint8_t* start, size_t bytes) { return opx::StreamsZero(kClass, start, bytes); });
 }
 
 inline void OPX_FORM(opxSetWords)(int16_t value, int16_t* dst, size_t count) { FillElements(value, dst, count); }

@@ -189,6 +189,12 @@ TEST(Cpu, LargestCacheFromParametersSkipsInstructionCaches) {
 
 bool StreamsOneRow(opxCpuClass cpuClass, size_t bytes) { return StreamsRegion(cpuClass, bytes, 1); }
 
+// An address on a 64-byte boundary, and one 14 bytes short of a 16-byte boundary.
+const void* const kAlignedStart = reinterpret_cast<const void*>(0x10000);
+const void* const kRaggedStart = reinterpret_cast<const void*>(0x10002);
+
+bool StreamsAlignedZero(opxCpuClass cpuClass, size_t bytes) { return StreamsZero(cpuClass, kAlignedStart, bytes); }
+
 TEST(Streaming, StartsAtEachClassesThreshold) {
   constexpr uint8_t k512KiB = kCacheOf512KiB, k4MiB = 0x29;
   const struct {
@@ -196,14 +202,19 @@ TEST(Streaming, StartsAtEachClassesThreshold) {
     opxCpuClass cpuClass;
     uint8_t cache;
     size_t firstStreamed;
-  } cases[] = {
-      {StreamsCopy, OPX_CLASS_SSE2, k512KiB, 256 * kKiB}, {StreamsCopy, OPX_CLASS_SSSE3, k512KiB, 256 * kKiB + 1},
-      {StreamsCopy, OPX_CLASS_SSE4, k512KiB, kMiB},       {StreamsCopy, OPX_CLASS_SSE4, k4MiB, 2 * kMiB},
-      {StreamsOneRow, OPX_CLASS_SSE2, k4MiB, kMiB + 1},   {StreamsOneRow, OPX_CLASS_SSSE3, k4MiB, 2 * kMiB + 1},
-      {StreamsOneRow, OPX_CLASS_AVX2, k512KiB, kMiB},     {StreamsZero, OPX_CLASS_SSE2, k512KiB, 512 * kKiB + 1},
-      {StreamsZero, OPX_CLASS_SSE4, k4MiB, 4 * kMiB},     {StreamsZero, OPX_CLASS_AVX, k512KiB, 2 * kMiB + 1},
-      {StreamsFill, OPX_CLASS_SSE2, k512KiB, kMiB + 1},   {StreamsFill, OPX_CLASS_SSE4, k4MiB, 4 * kMiB + 1},
-      {StreamsFill, OPX_CLASS_AVX2, k4MiB, 4 * kMiB + 1}};
+  } cases[] = {{StreamsCopy, OPX_CLASS_SSE2, k512KiB, 256 * kKiB},
+               {StreamsCopy, OPX_CLASS_SSSE3, k512KiB, 256 * kKiB + 1},
+               {StreamsCopy, OPX_CLASS_SSE4, k512KiB, kMiB},
+               {StreamsCopy, OPX_CLASS_SSE4, k4MiB, 2 * kMiB},
+               {StreamsOneRow, OPX_CLASS_SSE2, k4MiB, kMiB + 1},
+               {StreamsOneRow, OPX_CLASS_SSSE3, k4MiB, 2 * kMiB + 1},
+               {StreamsOneRow, OPX_CLASS_AVX2, k512KiB, kMiB},
+               {StreamsAlignedZero, OPX_CLASS_SSE2, k512KiB, 512 * kKiB + 1},
+               {StreamsAlignedZero, OPX_CLASS_SSE4, k4MiB, 4 * kMiB},
+               {StreamsAlignedZero, OPX_CLASS_AVX, k512KiB, 2 * kMiB + 1},
+               {StreamsFill, OPX_CLASS_SSE2, k512KiB, kMiB + 1},
+               {StreamsFill, OPX_CLASS_SSE4, k4MiB, 4 * kMiB + 1},
+               {StreamsFill, OPX_CLASS_AVX2, k4MiB, 4 * kMiB + 1}};
   for (const auto& entry : cases) {
     const FakeCpu cpu = CpuWithCache(entry.cache);
     const ScopedProcessor processor(cpu);
@@ -211,6 +222,17 @@ TEST(Streaming, StartsAtEachClassesThreshold) {
     EXPECT_TRUE(entry.streams(entry.cpuClass, entry.firstStreamed)) << "case " << &entry - cases;
     EXPECT_FALSE(StreamsRegion(OPX_CLASS_SSE4, 63, kMiB));
   }
+}
+
+TEST(Streaming, SseClassZeroingWeighsWhatIsLeftAfterAligning) {
+  const FakeCpu cpu = CpuWithCache(kCacheOf512KiB);
+  const ScopedProcessor processor(cpu);
+  constexpr size_t kHead = 14;
+  for (const opxCpuClass cpuClass : {OPX_CLASS_SSE2, OPX_CLASS_SSSE3, OPX_CLASS_SSE4}) {
+    EXPECT_FALSE(StreamsZero(cpuClass, kRaggedStart, 512 * kKiB + kHead)) << cpuClass;
+    EXPECT_TRUE(StreamsZero(cpuClass, kRaggedStart, 512 * kKiB + kHead + 1)) << cpuClass;
+  }
+  EXPECT_TRUE(StreamsZero(OPX_CLASS_AVX2, kRaggedStart, 2 * kMiB + 1));
 }
 
 TEST(Streaming, WithoutAUsableCacheSizeOnlyHugeRegionsAndTranspositionsStream) {
