@@ -75,7 +75,7 @@ bool InterDecision::TryMerge(const Cu& cu, const PuCandidates& whole) {
     withResidual = CuHeaderCost(rateEst_, site_, cu.block, merged.pus) + residual.cost;
   }
 
-  const double skipped = skipHeaderCost + SkipError(cu.block, merged);
+  const double skipped = SkipCost(cu.block, merged, skipHeaderCost);
   merged.cost = std::min(skipped, withResidual);
   merged.hasResidual = withResidual < skipped;
   record.skip = !merged.hasResidual;
@@ -98,12 +98,14 @@ void InterDecision::PredictInterCu(const QuadBlock& cu, CuCandidate& candidate) 
   if (site_.params.chromaRd) compensator_.PredictInterChromaCu(cu, candidate.pus, to.chroma);
 }
 
-double InterDecision::SkipError(const QuadBlock& cu, CuCandidate& candidate) const {
+// The skip bits, the luma error and the weighted chroma error, added in this order: decisions compare the sums, so
+// the order of the additions is part of the result.
+double InterDecision::SkipCost(const QuadBlock& cu, CuCandidate& candidate, double headerCost) const {
   if (!site_.params.chromaRd) compensator_.PredictInterChromaCu(cu, candidate.pus, candidate.prediction.View().chroma);
   const ConstPlanesView source = site_.Source(cu), prediction = candidate.prediction.View();
   const int size = cu.Size();
   const double chromaWeight = site_.params.chromaRd ? 1 : kSkipChromaWeight;
-  return SumSquaredError(source.luma, prediction.luma, size, size) +
+  return headerCost + SumSquaredError(source.luma, prediction.luma, size, size) +
          chromaWeight * SumSquaredError(source.chroma, prediction.chroma, size, size / 2);
 }
 

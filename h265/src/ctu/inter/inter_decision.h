@@ -33,7 +33,8 @@ class InterDecision {
   bool TryMerge(const Cu& cu, const PuCandidates& whole);
   // Luma, and chroma with the option `chromaRd`.
   void PredictInterCu(const QuadBlock& cu, CuCandidate& candidate);
-  double SkipError(const QuadBlock& cu, CuCandidate& candidate) const;
+  // What the merged CU costs when skipped, its header bits included.
+  double SkipCost(const QuadBlock& cu, CuCandidate& candidate, double headerCost) const;
 
   // Calls `evaluate` with the records of each searched part mode in turn, until it answers false.
   template <typename Evaluate>
