@@ -189,6 +189,11 @@ TEST(QuerySurfaces, NeedsExactlyOneKindOfInput) {
     EXPECT_EQ(QuerySurfaces(&host.config, &request), ZVX_E_INVALID_CONFIG) << pattern;
   }
   EXPECT_EQ(QuerySurfaces(&host.config, nullptr), ZVX_E_NULL_POINTER);
+
+  host.config.ioPattern = kIoSystemMemoryInput;
+  host.config.protection = 1;
+  EXPECT_EQ(QuerySurfaces(&host.config, &request), ZVX_E_INVALID_CONFIG) << "protection";
+  EXPECT_EQ(request.minimumCount, 0) << "nothing is written";
 }
 
 }  // namespace
