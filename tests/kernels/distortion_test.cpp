@@ -23,10 +23,14 @@ constexpr SadSize kSizes[] = {ZVX_FOR_EACH_BLOCK_SIZE(ZVX_SAD_SIZE)};
 
 using Bytes = Block<uint8_t>;
 
-// Top-down or bottom-up.
+// Top-down, or now and then bottom-up.
+template <typename T>
+Block<T> EitherWayUp(Trial& trial, Block<T> block, int height) {
+  return trial.Int(0, 3) ? block : Block<T>{&block.At(0, height - 1), -block.pitch};
+}
+
 Bytes Samples(Trial& trial, int width, int height) {
-  const Bytes block = trial.Rows<uint8_t>(width, height, 0, 255);
-  return trial.Int(0, 3) ? block : Bytes{&block.At(0, height - 1), -block.pitch};
+  return EitherWayUp(trial, trial.Rows<uint8_t>(width, height, 0, 255), height);
 }
 
 Bytes SamplesAtPitch(Trial& trial, int width, int height, int pitch) {
@@ -57,6 +61,9 @@ int ModelSatd(Bytes a, Bytes b, int size, int left = 0, int top = 0) {
   return sum;
 }
 
+// What the multi-reference SADs leave in an entry that they do not write.
+constexpr int kUntouched = 7;
+
 // The three results of `SadX3`, the four of `SadX4` and the one of `Sad16u`.
 struct SizedSads {
   std::array<int, 8> actual;
@@ -65,15 +72,21 @@ struct SizedSads {
 
 SizedSads RunSizedSads(const KernelTable& table, Trial& trial, int width, int height) {
   SizedSads sads{};
+  sads.actual.fill(kUntouched);
   const Bytes src = Samples(trial, width, height);
-  const int pitch = width + trial.Int(0, 9);
+  // The references share one pitch, and so one direction.
+  const int pitch = (width + trial.Int(0, 9)) * (trial.Int(0, 3) ? 1 : -1);
   uint8_t* refs[4];
-  for (uint8_t*& ref : refs) ref = SamplesAtPitch(trial, width, height, pitch).data;
+  for (uint8_t*& ref : refs) {
+    const Bytes rows = SamplesAtPitch(trial, width, height, std::abs(pitch));
+    ref = pitch > 0 ? rows.data : &rows.At(0, height - 1);
+  }
   table.SadX3(src.data, src.pitch, refs[0], refs[1], refs[2], pitch, width, height, &sads.actual[0]);
   table.SadX4(src.data, src.pitch, refs[0], refs[1], refs[2], refs[3], pitch, width, height, &sads.actual[3]);
   for (int k = 0; k < 7; ++k) sads.expected[k] = ModelSad(src, {refs[k < 3 ? k : k - 3], pitch}, width, height);
 
-  const auto a = trial.Rows<int16_t>(width, height, -2048, 2047), b = trial.Rows<int16_t>(width, height, -2048, 2047);
+  const auto a = EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height);
+  const auto b = EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height);
   sads.actual[7] = table.Sad16u(reinterpret_cast<uint16_t*>(a.data), a.pitch, reinterpret_cast<uint16_t*>(b.data),
                                 b.pitch, width, height);
   sads.expected[7] = ModelSad(a, b, width, height);
@@ -110,16 +123,21 @@ TEST(Distortion, LargestSixteenBitSadDoesNotOverflow) {
 TEST(Distortion, OnlyGenericFormsTakeUnlistedSizes) {
   ForEachRunnableSet([](KernelSet set, const KernelTable& table) {
     const bool generic = set <= KernelSet::kSsse3;
+    constexpr int u = kUntouched;
     for (const auto& [width, height] : {std::pair{16, 24}, {64, 8}, {8, 12}, {5, 7}, {100, 2}, {1, 1}}) {
       Trial trial(width);
       const SizedSads sads = RunSizedSads(table, trial, width, height);
-      EXPECT_EQ(sads.actual, (generic ? sads.expected : std::array{0, 0, 0, 0, 0, 0, 0, -1})) << width << "x" << height;
+      EXPECT_EQ(sads.actual, (generic ? sads.expected : std::array{u, u, u, u, u, u, u, -1})) << width << "x" << height;
     }
     for (const auto& [width, height] : {std::pair{0, 0}, {-4, 4}, {4, -4}}) {
       const uint8_t sample = 0;
-      int out[3] = {7, 7, 7};
-      table.SadX3(&sample, 0, &sample, &sample, &sample, 0, width, height, out);
-      EXPECT_EQ(std::ranges::count(out, generic ? 0 : 7), 3);
+      const uint16_t word = 0;
+      int three[3] = {u, u, u}, four[4] = {u, u, u, u};
+      table.SadX3(&sample, 0, &sample, &sample, &sample, 0, width, height, three);
+      table.SadX4(&sample, 0, &sample, &sample, &sample, &sample, 0, width, height, four);
+      EXPECT_EQ(std::ranges::count(three, generic ? 0 : u), 3);
+      EXPECT_EQ(std::ranges::count(four, generic ? 0 : u), 4);
+      EXPECT_EQ(table.Sad16u(&word, 0, &word, 0, width, height), generic ? 0 : -1) << width << "x" << height;
     }
   });
 }
@@ -159,6 +177,23 @@ TEST(Distortion, LargestSatdsDoNotOverflow) {
           ASSERT_EQ(RunSatds(table, size, {a, 16}, {b, 16}), (std::array{sum, sum, sum})) << basis;
         }
       }
+    }
+  });
+}
+
+// Rows 0, 1, 4 and 5 of columns 0 and 4 against the rest: eight coefficients of 4,080 share a row of the transform (a
+// column, transposed), beside a DC of -12,240. Eight such magnitudes would overflow a signed 16-bit lane.
+TEST(Distortion, SatdOfEightLargeCoefficientsInALineDoesNotOverflow) {
+  const auto marked = [](int along, int across) { return along % 4 < 2 && across % 4 == 0; };
+  ForEachRunnableSet([&](KernelSet, const KernelTable& table) {
+    for (const bool transposed : {false, true}) {
+      uint8_t a[8 * 16], b[8 * 16];
+      for (int i = 0; i < 8 * 16; ++i) {
+        const int x = i % 8, y = i / 16;
+        a[i] = (transposed ? marked(x, y) : marked(y, x)) ? 255 : 0;
+        b[i] = 255 - a[i];
+      }
+      EXPECT_EQ(RunSatds(table, 8, {a, 16}, {b, 16}), (std::array{40800, 40800, 40800})) << transposed;
     }
   });
 }
