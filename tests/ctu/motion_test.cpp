@@ -10,12 +10,6 @@
 
 namespace H265Enc {
 
-void PrintTo(const Motion& motion, std::ostream* out) {
-  for (int list = 0; list < kNumRefLists; ++list) {
-    if (motion.Uses(list)) *out << " list " << list << ": " << motion.mv[list].x << "," << motion.mv[list].y;
-  }
-}
-
 namespace {
 
 constexpr int kLumaTaps[4][8] = {{0, 0, 0, 64, 0, 0, 0, 0},

@@ -11,6 +11,17 @@
 
 namespace H265Enc {
 
+void PrintTo(const Motion& motion, std::ostream* out) {
+  for (int list = 0; list < kNumRefLists; ++list) {
+    if (motion.Uses(list)) {
+      *out << " list " << list << " ref " << int{motion.refIdx[list]} << ": " << motion.mv[list].x << ","
+           << motion.mv[list].y;
+    }
+  }
+}
+
+void PrintTo(MotionVector mv, std::ostream* out) { *out << mv.x << "," << mv.y; }
+
 H265EncoderParams ParamsOf(const std::string& settings) {
   const StreamCase streamCase(settings);
   Host host;

@@ -4,12 +4,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "h265/src/ctu/ctu_site.h"
 
 namespace H265Enc {
+
+// For the messages of failed expectations.
+void PrintTo(const Motion& motion, std::ostream* out);
+void PrintTo(MotionVector mv, std::ostream* out);
 
 // `settings` is the text of a `StreamCase`.
 H265EncoderParams ParamsOf(const std::string& settings);
