@@ -82,7 +82,10 @@ int32_t CacheSizeFromLeaf4(const CpuidSource& cpu) {
 
 CacheSize FindLargestCache(const CpuidSource& cpu) {
   const uint32_t maxLeaf = opxCpuidMaxLeaf(cpu);
-  if (maxLeaf < kLeafCacheDescriptors || !opxIsMakerCpu(cpu)) return {OPX_E_CPU_UNSUPPORTED, 0};
+  // A largest leaf with its top bit set counts as negative, and so as too small.
+  if (static_cast<int32_t>(maxLeaf) < static_cast<int32_t>(kLeafCacheDescriptors) || !opxIsMakerCpu(cpu)) {
+    return {OPX_E_CPU_UNSUPPORTED, 0};
+  }
   const int32_t bytes =
       maxLeaf >= kLeafCacheParameters ? CacheSizeFromLeaf4(cpu) : opxCacheSizeFromLeaf2(cpu, opxCacheSizeTable);
   return {bytes > 0 ? OPX_OK : OPX_E_NO_CACHE_SIZE, bytes};

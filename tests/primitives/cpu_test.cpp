@@ -170,6 +170,7 @@ TEST(Cpu, LargestCacheFromDescriptors) {
     EXPECT_EQ(LargestCacheOf(cpu), expected);
   }
   EXPECT_EQ(LargestCacheOf(FakeCpu(1)), -OPX_E_CPU_UNSUPPORTED);
+  EXPECT_EQ(LargestCacheOf(FakeCpu(0x80000004)), -OPX_E_CPU_UNSUPPORTED);
   EXPECT_EQ(LargestCacheOf(FakeCpu(4, "AnotherMaker")), -OPX_E_CPU_UNSUPPORTED);
   EXPECT_EQ(opxGetMaxCacheSize(nullptr), OPX_E_NULL_POINTER);
 }
