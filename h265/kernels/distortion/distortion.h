@@ -71,7 +71,7 @@ struct DistortionKernels {
   // Adds the magnitude of each sample's Sobel gradient to the bin of the intra mode that runs along its edge. Writes
   // one histogram for every whole 4x4 and every whole 8x8 block, densely in raster order; 8x8 bins saturate. Away from
   // the picture's edge the vector forms work in single precision, which moves the three gradients (-834, 181), (834,
-  // -181) and (887, 535) one bin up.
+  // -181) and (887, 535) one bin up. Only the last can occur: the sum of a Sobel gradient's two parts is always even.
   AnalyzeGradientKernel* AnalyzeGradient8u;
 };
 
