@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "h265/src/analysis/gpu_me_results.h"
 #include "h265/src/ctu/inter/motion_search.h"
 #include "tests/ctu/scene.h"
 
@@ -121,18 +122,22 @@ TEST(MotionRates, KnowTheBitsOfAVectorDifference) {
   for (const auto& [magnitude, bits] : kKnown) EXPECT_EQ(MvdBits()[magnitude], bits) << magnitude;
 }
 
-// What the search finds for a 32x32 PU without inter neighbours, in a picture that is exactly the prediction by
-// `motion`.
-Motion Search(Scene& scene, const Motion& motion) {
-  Paint(scene.source, [&](int component, int x, int y) { return PredictedSample(scene, motion, component, x, y); });
+// What the search finds for the CU as one PU, in the first CTU, without inter neighbours.
+Motion SearchCu(Scene& scene, const QuadBlock& cu) {
   scene.site.InitCtu(scene.picture, scene.slice, 0);
   std::fill_n(scene.site.cuData, kMaxPartsInCtu, CuPartData{.predMode = PredMode::kIntra});
   MotionCompensator compensator(scene.site);
   compensator.StartCtu();
   const auto search = std::make_unique<MotionSearch>(scene.site, compensator);
   search->StartCtu();
-  PuCandidates candidates(scene.site, PuInfo(scene.site.Root().Quarter(3), PartMode::k2Nx2N, 0));
+  PuCandidates candidates(scene.site, PuInfo(cu, PartMode::k2Nx2N, 0));
   return search->MotionSearchPu(candidates, kFromList0);
+}
+
+// The same for a 32x32 PU, in a picture that is exactly the prediction by `motion`.
+Motion Search(Scene& scene, const Motion& motion) {
+  Paint(scene.source, [&](int component, int x, int y) { return PredictedSample(scene, motion, component, x, y); });
+  return SearchCu(scene, scene.site.Root().Quarter(3));
 }
 
 #define EXPECT_MOTION(actual, expected) EXPECT_PRED2(IsSameMotion, actual, expected)
@@ -193,6 +198,31 @@ TEST(MotionSearch, RefinesAPairByOneQuarterSampleInEachFurtherIteration) {
   const Motion halfWay = search(2);
   EXPECT_EQ((halfWay.mv[0] == truth.mv[0]) + (halfWay.mv[1] == truth.mv[1]), 1);
   EXPECT_MOTION(search(3), truth);
+}
+
+// In a P slice the GPU's vector is taken as it is for a PU of 16x16 or less, and no merge candidate is priced.
+TEST(MotionSearch, TakesTheGpuVectorOfASmallPuInAPSlice) {
+  const MotionVector gpuVector = MotionVector::Of(40, -8);
+  // For the 16x16 blocks of a 128x64 picture.
+  std::array<MotionVector, 8 * 4> vectors;
+  vectors.fill(gpuVector);
+  std::array<int32_t, 8 * 4> distortions;
+  distortions.fill(1000);
+  GpuReferenceResults reference;
+  reference.vectors[kGpu16x16] = {reinterpret_cast<const std::byte*>(vectors.data()), 8 * sizeof vectors[0]};
+  reference.distortions[kGpu16x16] = {reinterpret_cast<const std::byte*>(distortions.data()),
+                                      8 * sizeof distortions[0]};
+  GpuMeResults results;
+  results.references[0][0] = &reference;
+
+  for (const bool gpu : {false, true}) {
+    Scene scene(std::string("size=128x64 usage=1 GpuPreAnalysis=") + (gpu ? "on" : "off"), SliceType::kP, 10);
+    scene.picture.gpuResults = &results;
+    // The picture repeats its reference, which the zero merge candidate predicts exactly.
+    scene.PaintAll(Noise);
+    const QuadBlock cu = scene.site.Root().Quarter(3).Quarter(1);
+    EXPECT_MOTION(SearchCu(scene, cu), gpu ? Motion::Uni(0, 0, gpuVector) : Uni(0, 0, 0)) << "GPU " << gpu;
+  }
 }
 
 }  // namespace
