@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "host/encoder.h"
+#include "host/surface_pool.h"
 #include "tests/encoder/small_stream.h"
 #include "tests/support/video_memory.h"
 
@@ -119,6 +120,47 @@ TEST_F(Hosted, AFrameThatIsCodedAgainAppearsOnce) {
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_LT(packets[0].bytes.size(), 3000u);
   EXPECT_EQ(NalUnitTypes(packets[0].bytes), "32+ 33+ 34+ 19");
+}
+
+// The library's other export hands out the object itself, whose virtual operations code the same stream.
+TEST_F(Hosted, TheObjectFactoryCodesTheSameStream) {
+  SmallStream settings(1);
+  constexpr int kFrames = 3;
+  const std::vector<uint8_t> expected = Joined(Encode(settings, kFrames));
+
+  ZVXEncoderPlugin* const object = static_cast<ZVXEncoderPlugin*>(session.CreateEncoderPlugin());
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->InitPlugin(session.Callbacks()), ZVX_OK);
+  zvxFrameRequest request{};
+  ASSERT_EQ(object->QueryIOSurf(&settings.config, &request, nullptr), ZVX_OK);
+  std::vector<uint8_t> stream;
+  {
+    Host::SurfacePool pool(session.Core(), request);
+    ASSERT_EQ(object->Init(&settings.config), ZVX_OK);
+    std::vector<uint8_t> buffer(1 << 20);
+    zvxBitstreamBuffer bitstream{};
+    bitstream.data = buffer.data();
+    bitstream.capacity = static_cast<uint32_t>(buffer.size());
+    for (int i = 0;; ++i) {
+      zvxSurface* surface = nullptr;
+      if (i < kFrames) {
+        surface = pool.FindFree();
+        ASSERT_NE(surface, nullptr);
+        kClip.Write(i, surface->data);
+      }
+      zvxSyncHandle task = 0;
+      const zvxStatusCode submitted = object->SubmitFrame(nullptr, surface, &bitstream, &task);
+      if (submitted == ZVX_E_NEED_MORE_INPUT && !surface) break;
+      ASSERT_EQ(submitted, ZVX_OK);
+      ASSERT_EQ(object->ExecuteTask(task, 0, 0), ZVX_OK);
+      EXPECT_EQ(object->FreeTaskResources(task, ZVX_OK), ZVX_OK);
+      stream.insert(stream.end(), bitstream.data + bitstream.dataOffset,
+                    bitstream.data + bitstream.dataOffset + std::exchange(bitstream.dataLength, 0));
+    }
+    EXPECT_EQ(object->ClosePlugin(), ZVX_OK);
+  }
+  object->Release();
+  EXPECT_EQ(stream, expected);
 }
 
 }  // namespace
