@@ -1,5 +1,7 @@
 #include "h265/src/ctu/intra/intra_mode_ranking.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 
@@ -28,21 +30,33 @@ void Transpose(ConstBlockView from, BlockView to, int size) {
   opxiTranspose_8u_C1R(from.data, from.pitch, to.data, to.pitch, {size, size});
 }
 
+// The first place from `from` on whose cost is the lowest there. `costs` has one more place than `end`, with the
+// highest cost, so that the places can be read in pairs; SSE2 is on every supported processor.
+int FirstCheapest(const double* costs, int from, int end) {
+  __m128d lowest = _mm_set1_pd(costs[from]);
+  for (int i = from; i < end; i += 2) lowest = _mm_min_pd(lowest, _mm_loadu_pd(costs + i));
+  const __m128d target = _mm_min_pd(lowest, _mm_unpackhi_pd(lowest, lowest));
+  const __m128d pairOfTargets = _mm_unpacklo_pd(target, target);
+  for (int i = from;; i += 2) {
+    const int matches = _mm_movemask_pd(_mm_cmpeq_pd(_mm_loadu_pd(costs + i), pairOfTargets));
+    if (matches != 0) return i + std::countr_zero(static_cast<unsigned>(matches));
+  }
+}
+
 }  // namespace
 
+// A selection sort, whose exchanges settle the ties. Costs are never negative or NaN, so a minimum and the first place
+// that equals it give the first of the cheapest.
 void IntraCandidateList::KeepBest(int keep) {
   const int end = count;
   count = std::min(keep, count);
+  double costs[kIntraModeCount + 1];
+  for (int i = 0; i < end; ++i) costs[i] = entries[i].cost;
+  costs[end] = kNoCandidate;
   for (int place = 0; place < count; ++place) {
-    // Costs are never negative, so their bits order like integers, which needs no branch.
-    int cheapest = place;
-    auto lowest = std::bit_cast<int64_t>(entries[place].cost);
-    for (int i = place + 1; i < end; ++i) {
-      const auto cost = std::bit_cast<int64_t>(entries[i].cost);
-      cheapest = cost < lowest ? i : cheapest;
-      lowest = std::min(lowest, cost);
-    }
+    const int cheapest = FirstCheapest(costs, place, end);
     std::swap(entries[place], entries[cheapest]);
+    std::swap(costs[place], costs[cheapest]);
   }
 }
 
