@@ -67,25 +67,43 @@ class ReferenceGatherer {
     return unit && (!site_.pps.constrained_intra_pred_flag || unit->IsIntra());
   }
 
-  // Walks up the left side, through the corner and along the top. A missing sample repeats the one before it, and those
-  // before the first available one repeat that.
+  // The path of the references: up the left side from the bottom, through the corner and along the top. These give a
+  // step's place in the picture, relative to the block, and its reference.
+  static int PathX(int step) { return std::max(step - 2 * kSize, 0) - 1; }
+  static int PathY(int step) { return std::max(2 * kSize - step, 0) - 1; }
+  static int PathRef(int step) { return step < 2 * kSize ? 4 * kSize - step : step - 2 * kSize; }
+
+  // Walks the path a unit of records at a time: a unit is available or not as a whole, so it is copied or filled
+  // without a test for each sample. A missing sample repeats the one before it, and those before the first available
+  // one repeat that.
   void GatherUnitByUnit() const {
-    const auto indexAt = [](int step) { return step < 2 * kSize ? 4 * kSize - step : step - 2 * kSize; };
     const int unitSide = site_.params.partSize / kBytes;
-    const uint8_t* previous = nullptr;
+    const uint8_t* previous = nullptr;  // the last available sample so far
     for (int step = 0; step <= 4 * kSize;) {
-      const auto xAt = [](int at) { return std::max(at - 2 * kSize, 0) - 1; };
-      const auto yAt = [](int at) { return std::max(2 * kSize - at, 0) - 1; };
-      const bool available = IsAvailable(xAt(step), yAt(step));
-      if (available && !previous) {
-        for (int before = 0; before < step; ++before) Copy(Sample(xAt(step), yAt(step)), Ref(indexAt(before)));
+      const int end = step + (step == 2 * kSize ? 1 : unitSide);
+      if (IsAvailable(PathX(step), PathY(step))) {
+        if (!previous) FillPath(0, step, Sample(PathX(step), PathY(step)));
+        CopyUnit(step, end);
+        previous = Sample(PathX(end - 1), PathY(end - 1));
+      } else if (previous) {
+        FillPath(step, end, previous);
       }
-      for (const int end = step + (step == 2 * kSize ? 1 : unitSide); step < end; ++step) {
-        if (available) previous = Sample(xAt(step), yAt(step));
-        if (previous) Copy(previous, Ref(indexAt(step)));
-      }
+      step = end;
     }
     if (!previous) std::memset(refs_, kMidGrey, (4 * kSize + 1) * kBytes);
+  }
+
+  // A unit lies on one side, or is the corner.
+  void CopyUnit(int from, int to) const {
+    if (from > 2 * kSize) return Copy(Sample(PathX(from), -1), Ref(PathRef(from)), to - from);
+    for (int step = from; step < to; ++step) Copy(Sample(-1, PathY(step)), Ref(PathRef(step)));
+  }
+
+  // Gives the steps from `from` to `to` the value of `sample`, on either side of the corner.
+  void FillPath(int from, int to, const uint8_t* sample) const {
+    uint8_t value[kBytes];
+    Copy(sample, value);
+    for (int step = from; step < to; ++step) Copy(value, Ref(PathRef(step)));
   }
 
   const CtuSite& site_;
