@@ -27,16 +27,20 @@ bool SameCandidates(const MergeCandList& actual, const MergeCandList& expected) 
   return std::ranges::equal(actual, expected, IsSameMotion);
 }
 
-// The CU is at the corner of the CTU in the middle of the picture, whose neighbour CTUs are all coded. Every neighbour
-// that a case does not set is intra.
+// The CU is in the CTU in the middle of the picture, at (x, y) in the CTU. The CTUs before it are coded, and so are
+// the CUs before it in its own CTU. Every neighbour that a case does not set is intra.
 class Candidates {
  public:
-  Candidates(SliceType type, int cuLog2Size, PartMode partMode, int puIdx)
+  Candidates(SliceType type, int cuLog2Size, PartMode partMode, int puIdx, int x = 0, int y = 0,
+             bool sliceStartsAtCtu = false)
       : scene_("size=192x192 usage=1 TemporalMvp=on", type, 30) {
-    // The scene has set its site at the first CTU, which is the above-left one here and is to be coded too.
-    std::fill_n(scene_.reconstruction.cuData, scene_.params.numPartsInCtu, CuPartData{.predMode = PredMode::kIntra});
-    scene_.site.InitCtu(scene_.picture, scene_.slice, scene_.params.ctuColumns + 1);
-    cu_ = scene_.site.BlockAt(0, scene_.params.log2CtuSize - cuLog2Size);
+    const int address = scene_.params.ctuColumns + 1, parts = scene_.params.numPartsInCtu;
+    if (sliceStartsAtCtu) scene_.slice.firstCtuAddr = address;
+    // The scene has set its site at the first CTU, which is the above-left one here.
+    std::fill_n(scene_.reconstruction.cuData, parts, CuPartData{.predMode = PredMode::kIntra});
+    scene_.site.InitCtu(scene_.picture, scene_.slice, address);
+    std::fill_n(scene_.site.cuData, parts, CuPartData{.predMode = PredMode::kIntra});
+    cu_ = scene_.site.BlockAt(scene_.site.PartIndexAt(x, y), scene_.params.log2CtuSize - cuLog2Size);
     pu_.emplace(cu_, partMode, puIdx);
   }
 
@@ -135,6 +139,32 @@ TEST(MergeCandidates, FollowTheDecodersOrderAndBlankRepeats) {
     Candidates candidates(c.type, c.cuLog2Size, c.partMode, c.puIdx);
     candidates.Set(c.neighbours);
     EXPECT_PRED2(SameCandidates, candidates.Merge(), c.expected) << c.name;
+  }
+}
+
+TEST(MergeCandidates, ComeFromNeighbourCtusThatAreCodedAndInTheSlice) {
+  const struct {
+    const char* name;
+    int x;
+    int y;
+    bool sliceStartsAtCtu;
+    Neighbour neighbour;
+    bool available;
+  } kCases[] = {
+      {"above-right, from the CTU above and to the right", 48, 0, false, kB0, true},
+      {"above-right, from the CTU to the right, which comes later", 48, 16, false, kB0, false},
+      {"above, from the CTU above, in the slice", 0, 0, false, kB1, true},
+      {"above, from the CTU above, in an earlier slice", 0, 0, true, kB1, false},
+      {"left, from the CTU to the left, in an earlier slice", 0, 0, true, kA1, false},
+  };
+  for (const auto& c : kCases) {
+    Candidates candidates(SliceType::kP, 4, PartMode::k2Nx2N, 0, c.x, c.y, c.sliceStartsAtCtu);
+    Neighbours neighbours;
+    neighbours[c.neighbour] = L0(3, 0);
+    candidates.Set(neighbours);
+    const MergeCandList expected = c.available ? MergeCandList{L0(3, 0), L0(0, 0), kRepeat, kRepeat, kRepeat}
+                                               : MergeCandList{L0(0, 0), kRepeat, kRepeat, kRepeat, kRepeat};
+    EXPECT_PRED2(SameCandidates, candidates.Merge(), expected) << c.name;
   }
 }
 
