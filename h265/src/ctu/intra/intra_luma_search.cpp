@@ -10,25 +10,19 @@ namespace {
 constexpr int kTwoStagesAlways = 1;
 constexpr int kTwoStagesInIntraSlices = 3;
 
-// The luma reconstruction of a block and the contexts after its bits, kept while an alternative is tried.
-template <int kMaxSize>
-class LumaSnapshot {
- public:
-  void Save(ConstBlockView block, int size, const H265RateEstimator& rateEst) {
-    CopyBlock(block, {samples_, size}, size, size);
-    contexts_ = rateEst.contexts;
-  }
-  void Restore(BlockView block, int size, H265RateEstimator& rateEst) const {
-    CopyBlock({samples_, size}, block, size, size);
-    rateEst.contexts = contexts_;
-  }
-
- private:
-  CabacContexts contexts_;
-  uint8_t samples_[kMaxSize * kMaxSize];
-};
-
 }  // namespace
+
+template <int kMaxSize>
+void LumaSnapshot<kMaxSize>::Save(ConstBlockView block, int size, const H265RateEstimator& rateEst) {
+  CopyBlock(block, {samples_, size}, size, size);
+  contexts_ = rateEst.contexts;
+}
+
+template <int kMaxSize>
+void LumaSnapshot<kMaxSize>::Restore(BlockView block, int size, H265RateEstimator& rateEst) const {
+  CopyBlock({samples_, size}, block, size, size);
+  rateEst.contexts = contexts_;
+}
 
 IntraCandidate IntraLumaSearch::Search(const QuadBlock& pu, const TuSizeRange& range, double budget,
                                        TuDepthMap& tuDepths) {
@@ -53,7 +47,10 @@ void IntraLumaSearch::Shortlist(const QuadBlock& pu, const TuSizeRange& range, I
   leavesKnown_ = range.GetTuSplitMode(pu) != SplitRule::kForced;
   for (IntraCandidate& candidate : std::span(list.entries).first(list.count)) {
     const TreeTrial trial{range, candidate.mode, TreeSearch::kForcedSplitsOnly};
-    if (leavesKnown_) leaves_[candidate.mode] = TryLeaf(pu, trial, kUnlimited);
+    if (leavesKnown_) {
+      leaves_[candidate.mode] = TryLeaf(pu, trial, kUnlimited);
+      leafCodings_[candidate.mode].Save(site_.Reconstruction(pu).luma, pu.Size(), rateEst_);
+    }
     const double cost = leavesKnown_ ? leaves_[candidate.mode].cost : TryQuarters(pu, trial, kUnlimited);
     candidate.cost = cost + site_.RateCost(candidate.bits);
     rateEst_.contexts = entry;
@@ -108,7 +105,8 @@ double IntraLumaSearch::DecideIntraLumaTransformTree(const QuadBlock& node, cons
   return leaf.cost;
 }
 
-// The same decision, where the leaf has to be coded again only if it wins.
+// The same decision, where a winning leaf is taken up as the shortlist left it: coding it again from the same contexts
+// would give the same samples, contexts and cost.
 double IntraLumaSearch::TryKnownLeafAgainstQuarters(const QuadBlock& node, const TreeTrial& trial, const RdResult& leaf,
                                                     double budget) {
   if (leaf.coded && leaf.cost >= SplitThreshold(node)) {
@@ -117,7 +115,10 @@ double IntraLumaSearch::TryKnownLeafAgainstQuarters(const QuadBlock& node, const
     if (splitCost < leaf.cost) return splitCost;
     rateEst_.contexts = entry;
   }
-  return leaf.cost < budget ? TryLeaf(node, trial, kUnlimited).cost : leaf.cost;
+  if (leaf.cost >= budget) return leaf.cost;
+  trialDepths_.Set(node, trial.range.TuDepth(node));
+  leafCodings_[trial.mode].Restore(site_.Reconstruction(node).luma, node.Size(), rateEst_);
+  return leaf.cost;
 }
 
 RdResult IntraLumaSearch::TryLeaf(const QuadBlock& node, const TreeTrial& trial, double budget) {

@@ -8,6 +8,18 @@
 
 namespace H265Enc {
 
+// The luma reconstruction of a block and the contexts after its bits, kept while an alternative is tried.
+template <int kMaxSize>
+class LumaSnapshot {
+ public:
+  void Save(ConstBlockView block, int size, const H265RateEstimator& rateEst);
+  void Restore(BlockView block, int size, H265RateEstimator& rateEst) const;
+
+ private:
+  CabacContexts contexts_;
+  uint8_t samples_[kMaxSize * kMaxSize];
+};
+
 class IntraLumaSearch {
  public:
   IntraLumaSearch(const CtuSite& site, H265RateEstimator& rateEst, TuCoder& tuCoder)
@@ -42,8 +54,9 @@ class IntraLumaSearch {
   TuCoder& tuCoder_;
   IntraModeRanking ranking_;
   TuDepthMap trialDepths_;
-  // By mode: the PU coded as one TU, where the shortlist has done that.
+  // By mode: the PU coded as one TU, where the shortlist has done that, and what that coding left behind.
   std::array<RdResult, kIntraModeCount> leaves_;
+  std::array<LumaSnapshot<kMaxIntraSize>, kIntraModeCount> leafCodings_;
   bool leavesKnown_ = false;
 };
 
