@@ -165,9 +165,10 @@ class RdoQuant {
     // The block's last level has no flag, and cannot become zero here.
     const int flagged = rank == lastRank_ ? HighestPosition(mask) : kGroupArea;
     if (rank == lastRank_) lastPosition_ = flagged;
+    // The bits of the zero flags below each position, as far as the positions have flags.
     int zeroFlagsBelow[kGroupArea + 1];
     zeroFlagsBelow[0] = 0;
-    for (int n = 0; n < kGroupArea; ++n) zeroFlagsBelow[n + 1] = zeroFlagsBelow[n] + SigBits(group, n, 0);
+    for (int n = 0; n < flagged; ++n) zeroFlagsBelow[n + 1] = zeroFlagsBelow[n] + SigBits(group, n, 0);
 
     LevelCodingState state;
     double changes = 0;  // against flags of zero throughout
@@ -176,7 +177,7 @@ class RdoQuant {
       const int n = HighestPosition(mask), index = scan_.IndexOf(rank, n);
       mask ^= 1u << n;
       const int hasFlag = n < flagged;
-      const int zeroBits = (zeroFlagsBelow[n + 1] - zeroFlagsBelow[n]) * hasFlag;
+      const int zeroBits = SigBits(group, n, 0) * hasFlag;
       const int sigBits = SigBits(group, n, 1) * hasFlag;
       const int rounded = std::abs(tu_.levels[index]);
       auto [magnitude, cost] = CheaperLevel(rounded, ScaledCoef(index), rates, state);
