@@ -51,6 +51,19 @@ int PredictedSample(const Scene& scene, const Motion& motion, int component, int
 Motion Uni(int list, int x, int y) { return Motion::Uni(list, 0, MotionVector::Of(x, y)); }
 Motion Bi(int x0, int y0, int x1, int y1) { return {{MotionVector::Of(x0, y0), MotionVector::Of(x1, y1)}, {0, 0}}; }
 
+// `plane` starts at the PU's corner; chroma samples lie two elements apart.
+void CheckComponent(const Scene& scene, const PuRect& rect, const Motion& motion, int component, ConstBlockView plane) {
+  const int scale = component == kLuma ? 1 : 2;
+  const int left = (scene.site.ctuX + rect.x) / scale, top = (scene.site.ctuY + rect.y) / scale;
+  for (int y = 0; y < rect.height / scale; ++y) {
+    for (int x = 0; x < rect.width / scale; ++x) {
+      ASSERT_EQ(plane.Row(y)[x * scale], PredictedSample(scene, motion, component, left + x, top + y))
+          << rect.width << "x" << rect.height << testing::PrintToString(motion) << ", component " << component << " at "
+          << x << "," << y;
+    }
+  }
+}
+
 void CheckPrediction(const Scene& scene, const PuRect& rect, const Motion& motion) {
   MotionCompensator compensator(scene.site);
   compensator.StartCtu();
@@ -61,16 +74,8 @@ void CheckPrediction(const Scene& scene, const PuRect& rect, const Motion& motio
   predictor->Predict(predictor->Normalise(motion), block.View().luma);
   compensator.PredictInterChromaPu(rect, motion, block.View().chroma);
   for (const int component : {kLuma, kCb, kCr}) {
-    const int scale = component == kLuma ? 1 : 2;
-    const int left = (scene.site.ctuX + rect.x) / scale, top = (scene.site.ctuY + rect.y) / scale;
     const ConstBlockView plane = component == kLuma ? block.View().luma : block.View().chroma.At(component - kCb, 0);
-    for (int y = 0; y < rect.height / scale; ++y) {
-      for (int x = 0; x < rect.width / scale; ++x) {
-        ASSERT_EQ(plane.Row(y)[x * scale], PredictedSample(scene, motion, component, left + x, top + y))
-            << rect.width << "x" << rect.height << testing::PrintToString(motion) << ", component " << component
-            << " at " << x << "," << y;
-      }
-    }
+    CheckComponent(scene, rect, motion, component, plane);
   }
 }
 
@@ -94,6 +99,31 @@ TEST(MotionCompensation, PredictsEveryShapeFromNearAndFarOutsideThePicture) {
     Motion motion;
     for (const int list : {below(2), below(2)}) motion.Set(list, 0, MotionVector::Of(component(), component()));
     if (!(motion.IsBi() && rect.ForbidsBiPrediction())) CheckPrediction(scene, rect, motion);
+  }
+}
+
+// A search asks one predictor for many places near each other, in any order. Whatever it keeps from one place and
+// lends to another, each prediction must still be that of the formula.
+TEST(MotionCompensation, PredictsPlacesNearEachOtherFromWhatItKept) {
+  Scene scene("size=128x128 usage=1", SliceType::kB, 30);
+  Paint(scene.references[0], Noise);
+  Paint(scene.references[1], [](int component, int x, int y) { return Noise(component, y, x); });
+  scene.site.InitCtu(scene.picture, scene.slice, 3);
+  MotionCompensator compensator(scene.site);
+  compensator.StartCtu();
+  const auto predictor = std::make_unique<PuPredictor>(scene.site, compensator);
+  predictor->StartCtu();
+  std::mt19937 random(2);
+  const auto near = [&] { return static_cast<int>(random() % 17) - 8; };
+  for (const PuRect rect : {PuRect{0, 0, 64, 64}, {8, 8, 8, 8}, {16, 16, 4, 16}, {16, 32, 12, 16}, {32, 8, 16, 4}}) {
+    predictor->SetPu(rect);
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+      const Motion motion = round % 4 == 3 && !rect.ForbidsBiPrediction() ? Bi(near(), near(), near(), near())
+                                                                          : Uni(round % 2, near(), near());
+      CuSamples block;
+      predictor->Predict(predictor->Normalise(motion), block.View().luma);
+      CheckComponent(scene, rect, motion, kLuma, block.View().luma);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "h265/src/ctu/inter/pu_predictor.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "h265/kernels/kernel_table.h"
@@ -70,23 +71,43 @@ PuPredictor::Kept& PuPredictor::Block(RefVector ref) {
   block.mayHaveSaturated = true;
 
   const RefBlock place = Locate(ref);
-  const LumaInterpolator interpolator(rect_.width, rect_.height);
+  const int height = rect_.height;
   if (place.fracY == 0) {
-    block.values = FilteredRows(ref, 0, rect_.height, 0);
+    block.values = FilteredRows(ref, 0, height, 0).values;
+    block.endRow = height;
+  } else if (TakeFromAbove(ref, block)) {
+    // Nothing is filtered.
   } else if (place.fracX == 0) {
-    block.values = Allocate(rect_.height);
-    interpolator.PredictIntermediate(place, {block.values, pitch_});
+    block.endRow = height + 1;
+    block.values = Allocate(block.endRow);
+    LumaInterpolator(rect_.width, block.endRow).PredictIntermediate(place, {block.values, pitch_});
   } else {
     // The search patterns begin at their top, so one more row also serves their lower points.
-    const int16_t* rows = FilteredRows(ref, -interpolator.kRowsBefore, rect_.height + kLumaTapCount - 1, 1);
-    block.values = Allocate(rect_.height);
-    interpolator.FilterColumns({rows, pitch_}, place.fracY, {block.values, pitch_});
+    constexpr int kTapRows = kLumaTapCount - 1;
+    const Rows rows = FilteredRows(ref, -LumaInterpolator::kRowsBefore, height + kTapRows, 1);
+    block.endRow = std::min(height + 1, rows.count - kTapRows);
+    block.values = Allocate(block.endRow);
+    LumaInterpolator(rect_.width, block.endRow)
+        .FilterColumns({rows.values, pitch_}, place.fracY, {block.values, pitch_});
   }
   return block;
 }
 
+// The block one sample above holds this one's rows from its second on, if it took the row more.
+bool PuPredictor::TakeFromAbove(RefVector ref, Kept& block) {
+  const int aboveY = ref.mv.y - kWholeSample;
+  const Kept& above = blocks_[ref.picture][aboveY & (kPlaces - 1)][ref.mv.x & (kPlaces - 1)];
+  if (above.generation != generation_ || above.mv.x != ref.mv.x || above.mv.y != aboveY ||
+      above.endRow <= rect_.height) {
+    return false;
+  }
+  block.values = above.values + pitch_;
+  block.endRow = above.endRow - 1;
+  return true;
+}
+
 // `firstRow` counts from the vector's integer part.
-int16_t* PuPredictor::FilteredRows(RefVector ref, int firstRow, int rows, int spareRows) {
+PuPredictor::Rows PuPredictor::FilteredRows(RefVector ref, int firstRow, int rows, int spareRows) {
   const int first = (ref.mv.y >> 2) + firstRow;
   Kept& pass = passes_[ref.picture][ref.mv.x & (kPlaces - 1)];
   if (pass.generation != generation_ || pass.mv.x != ref.mv.x || first < pass.firstRow || first + rows > pass.endRow) {
@@ -94,7 +115,7 @@ int16_t* PuPredictor::FilteredRows(RefVector ref, int firstRow, int rows, int sp
     LumaInterpolator(rect_.width, rect_.height)
         .FilterRows(Locate(ref), firstRow, rows + spareRows, {pass.values, pitch_});
   }
-  return pass.values + (first - pass.firstRow) * pitch_;
+  return {pass.values + (first - pass.firstRow) * pitch_, pass.endRow - first};
 }
 
 bool PuPredictor::HasSaturated(RefVector ref, Kept& block) const {

@@ -1,6 +1,7 @@
 // Luma predictions of one PU for the searches, which ask for the same and for neighbouring places again and again. Each
 // interpolated block is kept at 14-bit scale, where it serves one list or two, and each horizontal pass is kept for the
-// vertical passes that share it.
+// vertical passes that share it. A vertical pass takes one row more where it can, so that it also serves the place one
+// sample below.
 #pragma once
 
 #include <array>
@@ -62,7 +63,13 @@ class PuPredictor {
     MotionVector mv;
     bool mayHaveSaturated;  // of a block that has not been checked yet
     int firstRow;           // of a pass, counted from the PU's own first row
-    int endRow;
+    int endRow;             // of a pass; of a block, the rows it holds
+  };
+
+  // Rows of a horizontal pass, from the first that was asked for.
+  struct Rows {
+    int16_t* values;
+    int count;
   };
 
   // Vectors this many quarter samples apart compete for one place in the tables.
@@ -71,7 +78,8 @@ class PuPredictor {
 
   RefBlock Locate(RefVector ref) const { return {Samples(ref), ref.mv.x & 3, ref.mv.y & 3}; }
   Kept& Block(RefVector ref);
-  int16_t* FilteredRows(RefVector ref, int firstRow, int rows, int spareRows);
+  bool TakeFromAbove(RefVector ref, Kept& block);
+  Rows FilteredRows(RefVector ref, int firstRow, int rows, int spareRows);
   bool HasSaturated(RefVector ref, Kept& block) const;
   int16_t* Allocate(int rows);
   void Forget();
