@@ -1,6 +1,5 @@
 #include "h265/src/ctu/inter/pu_predictor.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "h265/kernels/kernel_table.h"
@@ -78,19 +77,25 @@ PuPredictor::Kept& PuPredictor::Block(RefVector ref) {
   } else if (TakeFromAbove(ref, block)) {
     // Nothing is filtered.
   } else if (place.fracX == 0) {
-    block.endRow = height + 1;
+    block.endRow = RowsToFilter(place.fracY, height + 1);
     block.values = Allocate(block.endRow);
     LumaInterpolator(rect_.width, block.endRow).PredictIntermediate(place, {block.values, pitch_});
   } else {
     // The search patterns begin at their top, so one more row also serves their lower points.
     constexpr int kTapRows = kLumaTapCount - 1;
     const Rows rows = FilteredRows(ref, -LumaInterpolator::kRowsBefore, height + kTapRows, 1);
-    block.endRow = std::min(height + 1, rows.count - kTapRows);
+    block.endRow = RowsToFilter(place.fracY, rows.count - kTapRows);
     block.values = Allocate(block.endRow);
     LumaInterpolator(rect_.width, block.endRow)
         .FilterColumns({rows.values, pitch_}, place.fracY, {block.values, pitch_});
   }
   return block;
+}
+
+// Only the half-sample square has places one sample apart down a column.
+int PuPredictor::RowsToFilter(int fracY, int rowsThere) const {
+  constexpr int kHalf = 2;
+  return fracY == kHalf && rowsThere > rect_.height ? rect_.height + 1 : rect_.height;
 }
 
 // The block one sample above holds this one's rows from its second on, if it took the row more.

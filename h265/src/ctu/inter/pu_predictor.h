@@ -1,7 +1,7 @@
 // Luma predictions of one PU for the searches, which ask for the same and for neighbouring places again and again. Each
 // interpolated block is kept at 14-bit scale, where it serves one list or two, and each horizontal pass is kept for the
-// vertical passes that share it. A vertical pass takes one row more where it can, so that it also serves the place one
-// sample below.
+// vertical passes that share it. A vertical half-sample pass takes one row more where it can, so that it also serves
+// the place one sample below.
 #pragma once
 
 #include <array>
@@ -78,6 +78,8 @@ class PuPredictor {
 
   RefBlock Locate(RefVector ref) const { return {Samples(ref), ref.mv.x & 3, ref.mv.y & 3}; }
   Kept& Block(RefVector ref);
+  // The rows of a block at this fraction, when `rowsThere` of them could be filtered.
+  int RowsToFilter(int fracY, int rowsThere) const;
   bool TakeFromAbove(RefVector ref, Kept& block);
   Rows FilteredRows(RefVector ref, int firstRow, int rows, int spareRows);
   bool HasSaturated(RefVector ref, Kept& block) const;
