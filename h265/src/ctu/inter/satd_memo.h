@@ -15,9 +15,14 @@ namespace H265Enc {
 
 class SatdMemo {
  public:
+  // Entries of an earlier generation no longer match any scope, so no slot needs clearing.
   void Forget() {
-    slots_.fill({});
+    if (++generation_ == kGenerations) {
+      for (Entry& entry : entries_) entry.scope = 0;
+      generation_ = 1;
+    }
     used_ = 0;
+    SetPuScope();
   }
 
   // A PU that 8x8 tiles do not fill has 4x4 tiles, and lies within a quarter of the largest CTU.
@@ -25,6 +30,7 @@ class SatdMemo {
     rect_ = rect;
     log2Tile_ = (rect.width | rect.height) % 8 == 0 ? 3 : 2;
     region_ = log2Tile_ == 3 ? 0 : 1 + rect.x / 32 + rect.y / 32 * 2;
+    SetPuScope();
     const int columns = rect.width >> log2Tile_;
     rows_ = rect.height >> log2Tile_;
     firstTile_ = (rect.y >> log2Tile_) % kTilesAcross * kTilesAcross + (rect.x >> log2Tile_) % kTilesAcross;
@@ -57,6 +63,7 @@ class SatdMemo {
   static constexpr int kTilesAcross = 8;
   static constexpr int kLog2Slots = 12;
   static constexpr int kMaxEntries = 2048;
+  static constexpr uint64_t kGenerations = uint64_t{1} << 32;
 
   // The signature, which is never 0, settles nearly every miss without a look at the entry.
   struct Slot {
@@ -66,8 +73,8 @@ class SatdMemo {
 
   struct Entry {
     uint64_t vectors;
-    int scope;       // the region and the pictures
-    uint64_t known;  // a bit for each tile
+    uint64_t scope = 0;  // the generation above the region and the pictures
+    uint64_t known;      // a bit for each tile
     std::array<uint16_t, kTilesAcross * kTilesAcross> satds;
   };
 
@@ -83,20 +90,26 @@ class SatdMemo {
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
   }
 
+  void SetPuScope() { puScope_ = generation_ << 32 | region_ * kMaxRefPictures * kMaxRefPictures; }
+
   // Each motion has one slot, which it takes from whatever was there. Entries are handed out in order, so the few that
   // a CTU mostly needs stay in the cache.
   Entry& Find(RefVectors refs) {
     constexpr uint64_t kSpread = 0x9E3779B97F4A7C15;
     const uint64_t vectors = uint64_t{refs.first.mv.Bits()} << 32 | refs.second.mv.Bits();
-    const int scope = (region_ * kMaxRefPictures + refs.first.picture) * kMaxRefPictures + refs.second.picture;
-    const uint64_t hash = (vectors + (scope << 8)) * kSpread;
+    const int pictures = refs.first.picture * kMaxRefPictures + refs.second.picture;
+    uint64_t scope = puScope_ + pictures;
+    const uint64_t hash = (vectors + (static_cast<uint32_t>(scope) << 8)) * kSpread;
     const auto signature = static_cast<uint16_t>(hash >> 32 | 1);
     Slot& slot = slots_[hash >> (64 - kLog2Slots)];
     if (slot.signature == signature) {
       if (Entry& entry = entries_[slot.entry]; entry.vectors == vectors && entry.scope == scope) return entry;
     }
 
-    if (used_ == kMaxEntries) Forget();
+    if (used_ == kMaxEntries) {
+      Forget();
+      scope = puScope_ + pictures;  // of the new generation
+    }
     slot = {signature, used_++};
     Entry& entry = entries_[slot.entry];
     entry.vectors = vectors;
@@ -113,7 +126,9 @@ class SatdMemo {
   uint64_t tiles_ = 0;
   std::array<int16_t, kTilesAcross> columnWeights_{};
   uint16_t used_ = 0;
-  std::array<Slot, 1 << kLog2Slots> slots_;
+  uint64_t generation_ = 1;                    // no entry has generation 0
+  uint64_t puScope_ = generation_ << 32;       // the generation and the region of the PU
+  std::array<Slot, 1 << kLog2Slots> slots_{};  // every entry index within bounds from the start
   std::array<Entry, kMaxEntries> entries_;
 };
 
