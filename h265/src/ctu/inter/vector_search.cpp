@@ -39,7 +39,11 @@ VectorCost VectorSearch::Run(const PuRect& rect) {
 
 [[gnu::always_inline]] inline bool VectorSearch::Offer(MotionVector mv, int distortion) {
   if (distortion >= best_.cost) return false;
-  const int mvdCost = rates_.OfMvd(mv, predictors_), cost = distortion + mvdCost;
+  return Offer(mv, distortion, rates_.OfMvd(mv, predictors_));
+}
+
+[[gnu::always_inline]] inline bool VectorSearch::Offer(MotionVector mv, int distortion, int mvdCost) {
+  const int cost = distortion + mvdCost;
   if (cost >= best_.cost) return false;
   best_ = {mv, cost, mvdCost};
   return true;
@@ -49,9 +53,11 @@ VectorCost VectorSearch::Run(const PuRect& rect) {
   const int x = centre.x + step * offset.x, y = centre.y + step * offset.y;
   if (!bounds_.Contains(x, y)) return false;
   const MotionVector mv = MotionVector::Of(x, y);
+  if (step >= kWholeSample) return Offer(mv, meter_.CostUniPredPu({picture_, mv}, metric_));
   // A vector's rate takes about as long as a SAD, and much less than an interpolation.
-  if (step < kWholeSample && rates_.OfMvd(mv, predictors_) >= best_.cost) return false;
-  return Offer(mv, meter_.CostUniPredPu({picture_, mv}, metric_));
+  const int mvdCost = rates_.OfMvd(mv, predictors_);
+  if (mvdCost >= best_.cost) return false;
+  return Offer(mv, meter_.CostUniPredPu({picture_, mv}, metric_), mvdCost);
 }
 
 // Most SADs of the encoder are taken here, so the usual case does nothing else between them.

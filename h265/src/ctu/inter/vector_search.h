@@ -47,6 +47,8 @@ class VectorSearch {
   // point that became the best, or -1.
   int TrySquare(MotionVector centre, int step, int first, int count);
   bool Offer(MotionVector mv, int distortion);
+  // The same with the vector's rate known; a rate is never negative.
+  bool Offer(MotionVector mv, int distortion, int mvdCost);
 
   const H265EncoderParams& params_;
   const MvBounds& bounds_;
