@@ -242,9 +242,9 @@ class RdoQuant {
   }
 
   void HideSignsByCost(int last) {
+    const double stepSquared = static_cast<double>(step_.inverseScale) * step_.inverseScale;
+    const auto errorWeight = static_cast<int64_t>(stepSquared / (settings_.lambda * kOneBit) / 16 + 0.5);
     HideSigns(tu_, coefs_, [&](int rank) {
-      const double stepSquared = static_cast<double>(step_.inverseScale) * step_.inverseScale;
-      const auto errorWeight = static_cast<int64_t>(stepSquared / (settings_.lambda * kOneBit) / 16 + 0.5);
       // The levels that were dropped from the group still count for the state of the others.
       LevelCodingState state;
       for (int i = groups_[rank].firstChosen; i < last; ++i) state.Advance(chosen_[i].magnitude);

@@ -71,11 +71,12 @@ void FixGroupParity(TuLevels& tu, const int16_t* coefs, int rank, unsigned mask,
 // No group becomes empty.
 template <typename PricerFor>
 void HideSigns(TuLevels& tu, const int16_t* coefs, PricerFor pricerFor) {
+  const int lastRank = tu.LastGroup();
   for (GroupSet rest = tu.codedGroups; rest != 0; rest &= rest - 1) {
     const int rank = tu.Scan().groupRank[std::countr_zero(rest)];
     const unsigned mask = tu.NonZeroMask(rank);
     if (detail::HasWrongParity(tu, rank, mask)) {
-      detail::FixGroupParity(tu, coefs, rank, mask, rank == tu.LastGroup(), pricerFor(rank));
+      detail::FixGroupParity(tu, coefs, rank, mask, rank == lastRank, pricerFor(rank));
     }
   }
 }
