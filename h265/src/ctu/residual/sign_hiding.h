@@ -52,11 +52,13 @@ void FixGroupParity(TuLevels& tu, const int16_t* coefs, int rank, unsigned mask,
   int bestIndex = 0;
   for (int position = isLastGroup ? last : kGroupArea - 1; position >= 0; --position) {
     const int index = scan.IndexOf(rank, position), magnitude = std::abs(tu.levels[index]);
+    // A new first level must have the hidden sign. The zeros below the first level that cannot give it need no price:
+    // they leave the pricer's state as it is.
+    if (position < first && (coefs[index] < 0) != negative) continue;
     const LevelChange change = price(LevelPlace{position, index, magnitude, isLastGroup && position == last});
-    // The first level must stay, and a new first level must have the hidden sign.
+    // The first level must stay.
     const bool losesFirst = (position == first) & (magnitude + change.step == 0);
-    const bool hasWrongSign = (position < first) & ((coefs[index] < 0) != negative);
-    const bool better = !losesFirst & !hasWrongSign & (change.cost < best.cost);
+    const bool better = !losesFirst & (change.cost < best.cost);
     best = {better ? change.cost : best.cost, better ? change.step : best.step};
     bestIndex = better ? index : bestIndex;
   }
@@ -67,8 +69,9 @@ void FixGroupParity(TuLevels& tu, const int16_t* coefs, int rank, unsigned mask,
 
 }  // namespace detail
 
-// `pricerFor(rank)` gives what turns each `LevelPlace` of that group, in coding order, into its cheaper `LevelChange`.
-// No group becomes empty.
+// `pricerFor(rank)` gives what turns the `LevelPlace`s of that group, in coding order, into their cheaper
+// `LevelChange`s. It is not shown the zeros below the group's first level whose coefficients have the other sign. No
+// group becomes empty.
 template <typename PricerFor>
 void HideSigns(TuLevels& tu, const int16_t* coefs, PricerFor pricerFor) {
   const int lastRank = tu.LastGroup();
