@@ -19,10 +19,16 @@ constexpr int kRateScale = 128;
 // The bits of the levels of one group, from context states that do not adapt meanwhile.
 class LevelRates {
  public:
-  LevelRates(const CabacContexts& contexts, int contextSet)
-      : greater1_(&contexts[kCtxGreater1 + 4 * contextSet]), greater2_(contexts[kCtxGreater2 + contextSet]) {}
+  LevelRates(const CabacContexts& contexts, int contextSet) {
+    for (int bin = 0; bin < 2; ++bin) {
+      for (int context = 0; context < kGreater1Contexts; ++context) {
+        greater1Bits_[context][bin] = BinCost(contexts[kCtxGreater1 + kGreater1Contexts * contextSet + context], bin);
+      }
+      greater2Bits_[bin] = BinCost(contexts[kCtxGreater2 + contextSet], bin);
+    }
+  }
 
-  int Greater1Flag(LevelCodingState state, int bin) const { return BinCost(greater1_[state.Greater1Context()], bin); }
+  int Greater1Flag(LevelCodingState state, int bin) const { return greater1Bits_[state.Greater1Context()][bin]; }
 
   // These include the sign.
   int OfOne(LevelCodingState state) const {
@@ -32,13 +38,15 @@ class LevelRates {
     const int remainder = magnitude - state.BaseLevel();
     const LevelRemainderCode code(remainder, state.Rice());
     const int bypassBins = 1 + (code.prefixLength + code.suffixLength) * (remainder >= 0);
-    const int greater2Flag = BinCost(greater2_, magnitude > 2) * ((magnitude > 1) & !state.HadGreater1());
+    const int greater2Flag = greater2Bits_[magnitude > 2] * ((magnitude > 1) & !state.HadGreater1());
     return bypassBins * kOneBit + (Greater1Flag(state, magnitude > 1) + greater2Flag) * state.HasGreater1Flag();
   }
 
  private:
-  const ContextState* greater1_;
-  ContextState greater2_;
+  static constexpr int kGreater1Contexts = 4;  // in one set
+
+  int greater1Bits_[kGreater1Contexts][2];  // [context][bin]
+  int greater2Bits_[2];
 };
 
 // The bits of every prefix of one coordinate of the last position, with its suffix.
@@ -248,18 +256,19 @@ class RdoQuant {
       // The levels that were dropped from the group still count for the state of the others.
       LevelCodingState state;
       for (int i = groups_[rank].firstChosen; i < last; ++i) state.Advance(chosen_[i].magnitude);
-      return [this, rank, errorWeight, state](const LevelPlace& place) mutable {
-        const LevelChange change = PriceChange(rank, place, state, errorWeight);
+      return [this, rank, errorWeight, state,
+              rates = LevelRates(contexts_, groups_[rank].contextSet)](const LevelPlace& place) mutable {
+        const LevelChange change = PriceChange(rank, place, rates, state, errorWeight);
         state.Advance(place.magnitude);
         return change;
       };
     });
   }
 
-  LevelChange PriceChange(int rank, const LevelPlace& place, LevelCodingState state, int64_t errorWeight) const {
+  LevelChange PriceChange(int rank, const LevelPlace& place, const LevelRates& rates, LevelCodingState state,
+                          int64_t errorWeight) const {
     constexpr int kLastLevelBits = 4 * kOneBit;
     const Group& group = groups_[rank];
-    const LevelRates rates(contexts_, group.contextSet);
     const int magnitude = place.magnitude;
     const int remainder = (ScaledCoef(place.index) - (magnitude << shift_)) >> (shift_ - 8);
     const bool hasFlag = rank != lastRank_ || place.position != lastPosition_;
