@@ -115,8 +115,13 @@ SlotCase OutputCase(const char* name, auto slot) {
       Call<Sample>(table.*slot, depth, a.data, a.pitch, dst.data, dst.pitch, width, height);
       EXPECT_TRUE(Holds(dst, width, height, [&](int x, int y) { return Clip(a.At(x, y), depth); })) << name;
     } else {
-      const auto b = std::is_signed_v<Other> ? AnyRows<Other>(trial, width, height)
-                                             : trial.Rows<Other>(width, height, 0, (1 << depth) - 1);
+      const auto drawn = std::is_signed_v<Other> ? AnyRows<Other>(trial, width, height)
+                                                 : trial.Rows<Other>(width, height, 0, (1 << depth) - 1);
+      const auto* other = &drawn;
+      if constexpr (std::is_signed_v<Other>) {
+        if (trial.Int(0, 3) == 0) other = &a;  // a uni-prediction averages a block with itself
+      }
+      const auto& b = *other;
       const int unit = 1 << (14 - depth), scale = std::is_signed_v<Other> ? 1 : unit;
       Call<Sample>(table.*slot, depth, a.data, a.pitch, b.data, b.pitch, dst.data, dst.pitch, width, height);
       EXPECT_TRUE(Holds(dst, width, height, [&](int x, int y) {

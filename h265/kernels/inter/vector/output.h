@@ -65,13 +65,23 @@ void WriteClip(const int16_t* a, int pitchA, Sample* dst, int dstPitch, int widt
 template <typename Other, typename Sample>
 void Average(const int16_t* a, int pitchA, const Other* b, int pitchB, Sample* dst, int dstPitch, int width, int height,
              auto... depth) {
+  if (!IsPredictionWidth(width)) return;
+  if constexpr (std::is_signed_v<Other>) {
+    // A uni-prediction averages a block with itself, and (2a + 2r) >> (s + 1) is (a + r) >> s, from one load.
+    if (a == b && pitchA == pitchB) {
+      const auto halves = [=](auto columns, ptrdiff_t x, ptrdiff_t y) {
+        return RoundShift16(LoadValues(columns, a + y * pitchA + x), kIntermediateBits - BitDepth(depth...));
+      };
+      return WriteClipped(dst, dstPitch, width, height, halves, depth...);
+    }
+  }
   const auto values = [=](auto columns, ptrdiff_t x, ptrdiff_t y) {
     auto other = LoadValues(columns, b + y * pitchB + x);
     if constexpr (std::is_unsigned_v<Other>) other = ShiftLeft16(other, kIntermediateBits - BitDepth(depth...));
     const auto sum = AddSaturated16(LoadValues(columns, a + y * pitchA + x), other);
     return RoundShift16(sum, kIntermediateBits + 1 - BitDepth(depth...));
   };
-  if (IsPredictionWidth(width)) WriteClipped(dst, dstPitch, width, height, values, depth...);
+  WriteClipped(dst, dstPitch, width, height, values, depth...);
 }
 
 }  // namespace
