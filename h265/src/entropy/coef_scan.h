@@ -133,6 +133,7 @@ class LevelCodingState {
  public:
   // Only a group's first levels carry coeff_abs_level_greater1_flag.
   static constexpr int kGreater1Flags = 8;
+  static constexpr int kMaxRice = 4;
 
   bool HasGreater1Flag() const { return levels_ < kGreater1Flags; }
   bool HadGreater1() const { return hadGreater1_; }
@@ -145,7 +146,7 @@ class LevelCodingState {
   void Advance(int magnitude) {
     levels_ += magnitude > 0;
     hadGreater1_ |= magnitude > 1;
-    rice_ = std::min(rice_ + (magnitude > (3 << rice_)), 4);
+    rice_ = std::min(rice_ + (magnitude > (3 << rice_)), kMaxRice);
   }
 
  private:
