@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -39,5 +40,31 @@ struct LevelRemainderCode {
   int prefixLength;
   int suffixLength;
 };
+
+// The Rice parameter of coeff_abs_level_remaining grows no further (H.265 clause 9.3.3.11).
+inline constexpr int kMaxRice = 4;
+
+namespace detail {
+// By Rice parameter and value: the bins of the small values, which most levels leave.
+inline constexpr int kTabulatedRemainders = 32;
+inline constexpr auto kRemainderBins = [] {
+  std::array<std::array<uint8_t, kTabulatedRemainders>, kMaxRice + 1> bins{};
+  for (int rice = 0; rice <= kMaxRice; ++rice) {
+    for (int value = 0; value < kTabulatedRemainders; ++value) {
+      const LevelRemainderCode code(value, rice);
+      bins[rice][value] = static_cast<uint8_t>(code.prefixLength + code.suffixLength);
+    }
+  }
+  return bins;
+}();
+}  // namespace detail
+
+// The number of bins of a coeff_abs_level_remaining, none for a negative value: what counting them needs.
+constexpr int LevelRemainderBins(int value, int rice) {
+  if (static_cast<unsigned>(value) < detail::kTabulatedRemainders) return detail::kRemainderBins[rice][value];
+  if (value < 0) return 0;
+  const LevelRemainderCode code(value, rice);
+  return code.prefixLength + code.suffixLength;
+}
 
 }  // namespace H265Enc

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "h265/src/entropy/binarization.h"
+
 namespace H265Enc {
 
 // The values of scanIdx.
@@ -133,7 +135,6 @@ class LevelCodingState {
  public:
   // Only a group's first levels carry coeff_abs_level_greater1_flag.
   static constexpr int kGreater1Flags = 8;
-  static constexpr int kMaxRice = 4;
 
   bool HasGreater1Flag() const { return levels_ < kGreater1Flags; }
   bool HadGreater1() const { return hadGreater1_; }

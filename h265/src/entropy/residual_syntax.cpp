@@ -1,6 +1,7 @@
 #include "h265/src/entropy/residual_syntax.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 #include "h265/src/entropy/binarization.h"
 #include "h265/src/entropy/bitstream.h"
@@ -99,10 +100,14 @@ class ResidualCoder {
     LevelCodingState state;
     for (int i = 0; i < count; ++i) {
       const int remainder = magnitudes[i] - state.BaseLevel();
-      const LevelRemainderCode code(remainder, state.Rice());
-      const int present = ~(remainder >> 31);
-      sink_.EncodeBypassBins(code.kPrefix, code.prefixLength & present);
-      sink_.EncodeBypassBins(code.suffix, code.suffixLength & present);
+      if constexpr (std::is_same_v<Sink, H265RateEstimator>) {
+        sink_.EncodeBypassBins(0, LevelRemainderBins(remainder, state.Rice()));
+      } else {
+        const LevelRemainderCode code(remainder, state.Rice());
+        const int present = ~(remainder >> 31);
+        sink_.EncodeBypassBins(code.kPrefix, code.prefixLength & present);
+        sink_.EncodeBypassBins(code.suffix, code.suffixLength & present);
+      }
       state.Advance(magnitudes[i]);
     }
   }

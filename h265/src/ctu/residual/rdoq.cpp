@@ -1,7 +1,6 @@
 #include "h265/src/ctu/residual/rdoq.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -16,27 +15,6 @@ namespace {
 
 // Squared errors are scaled by 2^15 here, which is this many times the estimator's scale of bits.
 constexpr int kRateScale = 128;
-
-// By Rice parameter and value: the bins of the small values of coeff_abs_level_remaining, which most levels leave.
-constexpr int kTabulatedRemainders = 32;
-constexpr auto kRemainderBins = [] {
-  std::array<std::array<uint8_t, kTabulatedRemainders>, LevelCodingState::kMaxRice + 1> bins{};
-  for (int rice = 0; rice <= LevelCodingState::kMaxRice; ++rice) {
-    for (int value = 0; value < kTabulatedRemainders; ++value) {
-      const LevelRemainderCode code(value, rice);
-      bins[rice][value] = static_cast<uint8_t>(code.prefixLength + code.suffixLength);
-    }
-  }
-  return bins;
-}();
-
-// None for a level below the base level.
-int RemainderBins(int remainder, int rice) {
-  if (static_cast<unsigned>(remainder) < kTabulatedRemainders) return kRemainderBins[rice][remainder];
-  if (remainder < 0) return 0;
-  const LevelRemainderCode code(remainder, rice);
-  return code.prefixLength + code.suffixLength;
-}
 
 // The bits of the levels of one group, from context states that do not adapt meanwhile.
 class LevelRates {
@@ -58,7 +36,7 @@ class LevelRates {
   }
   int Of(int magnitude, LevelCodingState state) const {
     const int remainder = magnitude - state.BaseLevel();
-    const int bypassBins = 1 + RemainderBins(remainder, state.Rice());
+    const int bypassBins = 1 + LevelRemainderBins(remainder, state.Rice());
     const int greater2Flag = greater2Bits_[magnitude > 2] * ((magnitude > 1) & !state.HadGreater1());
     return bypassBins * kOneBit + (Greater1Flag(state, magnitude > 1) + greater2Flag) * state.HasGreater1Flag();
   }
