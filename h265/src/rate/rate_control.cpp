@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "h265/src/params/chroma_qp.h"
@@ -29,38 +30,107 @@ constexpr int kMinDriftWindow = 10;
 constexpr int kWindowAfterRaisedQp = 16;
 constexpr int kWindowAfterLoweredQp = 25;
 
+// The QP at which the quantiser step is 1, and the QPs that double it.
+constexpr int kQpOfUnitStep = 4;
+constexpr double kQpPerOctave = 6;
+
+// The first QP follows a power law in the luma samples per bit: the scale times 10 to the power of (log10 of the
+// samples per bit times the slope over its divisor, plus the offset). The slope stays a quotient: 0.32 written out
+// would round differently.
+constexpr double kInitialQpScale = 5.0 / 6;
+constexpr double kInitialQpSlope = 0.56;
+constexpr double kInitialQpSlopeDivisor = 1.75;
+constexpr double kInitialQpLog10Offset = 1.19;
+
+// A B frame's QP is about a tenth above the mean of its anchors' QPs, plus one: their sum times 563 / 1024 (1.1 / 2).
+constexpr int kBQpPerAnchorSum = 563;
+constexpr int kBQpPerAnchorSumShift = 10;
+constexpr int kBQpOffset = 1;
+
+// How far one frame moves the QP towards the one that the model wants: `step` from `distance` on, and otherwise one
+// step or none. About half the way, and at most three steps.
+constexpr struct {
+  int distance;
+  int step;
+} kQpMoves[] = {{5, 3}, {3, 2}};
+
+// The largest frame, in bits, is this share of the buffer's fullness plus this share of a usual frame, and between
+// one and kMaxUsualFramesInOne usual frames.
+constexpr double kOversizeShareOfFullness = 5.0 / 18;
+constexpr double kOversizeShareOfUsualFrame = 5.0 / 9;
+constexpr double kMaxUsualFramesInOne = 10;
+
+// The most that the last few frames may take on average: this share of the buffer's fullness plus this share of the
+// long average.
+constexpr double kDriftShareOfFullness = 1.0 / 9;
+constexpr double kDriftShareOfAverage = 8.0 / 9;
+
 // A frame that is coded again aims this far below the limit that it broke.
 constexpr double kHeadroom = 0.8;
 // A frame this many times as complex as the last one starts a new scene.
 constexpr double kSceneChangeRatio = 20;
 
+// A frame coded after a scene change but shown before it is a leftover of the old scene when the new scene's anchor
+// took more than this many times its bits, and it takes less than this many long averages.
+constexpr int64_t kLeftoverAnchorRatio = 18;
+constexpr double kLeftoverMaxOfAverage = 1.5;
+
+struct Share {
+  int64_t numerator;
+  int64_t denominator;
+};
+
+int64_t Of(Share share, int64_t bits) { return bits * share.numerator / share.denominator; }
+
+// A frame that breaks the buffer aims this far inside its limits.
+constexpr Share kAimBelowMaxFrame{3, 4};
+constexpr Share kAimAboveMinFrame{5, 4};
+
+// A buffer holds at least this many frames. At a constant rate it starts with this share of its capacity.
+constexpr int64_t kMinBufferFrames = 2;
+constexpr Share kInitialShareAtConstantRate{1, 2};
+constexpr int64_t kBitsPerByte = 8;
+
+// The level to which rate control brings the buffer back: this share of it, or this many seconds at the target rate
+// if less, but never below where it started.
+constexpr Share kRestingShareOfBuffer{1, 2};
+constexpr int64_t kRestingSeconds = 2;
+
+// With a buffer, drift is won back over this many frames per frame that the buffer holds, within the windows above.
+constexpr int kDriftWindowsPerBufferedFrame = 3;
+
+// The buffer is low below this share of its capacity or this many frames, whichever is less; a low buffer that still
+// falls multiplies the quantiser step by the square root of the push times the low level over the fullness.
+constexpr double kLowShareOfBuffer = 3.0 / 16;
+constexpr double kLowBufferFrames = 12;
+constexpr double kLowBufferPush = 1.3;
+
 int ClampQp(int qp) { return std::clamp(qp, kMinQp, kMaxQp); }
 
-double QuantiserStep(int qp) { return std::exp2((qp - 4) / 6.0); }
+double QuantiserStep(int qp) { return std::exp2((qp - kQpOfUnitStep) / kQpPerOctave); }
 
 // The QP whose quantiser step is `factor` times that of `qp`; at least one `direction` away from it, limits permitting.
 int ScaleQp(int qp, double factor, int direction = 1) {
-  const int scaled = static_cast<int>(qp + 6 * std::log2(factor));
+  const int scaled = static_cast<int>(qp + kQpPerOctave * std::log2(factor));
   return ClampQp(scaled == qp ? qp + direction : scaled);
 }
 
-// A tenth above the mean of its two anchors' QPs, plus one.
-int QpBetween(int earlier, int later) { return ClampQp(((earlier + later) * 563 >> 10) + 1); }
+int QpBetween(int earlier, int later) {
+  return ClampQp(((earlier + later) * kBQpPerAnchorSum >> kBQpPerAnchorSumShift) + kBQpOffset);
+}
 
-// A power law in the luma samples per bit.
 int InitialQp(const zvxFrameFormat& format, double frameRate, int64_t targetRate) {
   const double samplesPerBit = format.width * format.height * frameRate / targetRate;
-  const double qp = 5.0 / 6 * std::pow(10, std::log10(samplesPerBit) * 0.56 / 1.75 + 1.19);
+  const double exponent = std::log10(samplesPerBit) * kInitialQpSlope / kInitialQpSlopeDivisor + kInitialQpLog10Offset;
+  const double qp = kInitialQpScale * std::pow(10, exponent);
   return ClampQp(static_cast<int>(qp + 0.5));
 }
 
-// About half the way, and at most three steps.
 int StepTowards(int qp, int wanted) {
   const int distance = wanted - qp;
-  if (distance >= 5) return qp + 3;
-  if (distance >= 3) return qp + 2;
-  if (distance <= -5) return qp - 3;
-  if (distance <= -3) return qp - 2;
+  for (const auto move : kQpMoves) {
+    if (std::abs(distance) >= move.distance) return qp + (distance > 0 ? move.step : -move.step);
+  }
   return qp + std::clamp(distance, -1, 1);
 }
 
@@ -80,11 +150,13 @@ LeakyBucket MakeBucket(const zvxCodecConfig& codec, double frameRate, int64_t bi
   const int64_t maxRate = Thousands(codec, variableRate ? std::max(codec.maxKbps, codec.targetKbps) : codec.targetKbps);
   const double inflow = std::min((maxRate - maxRate % kRateGranularity) / frameRate, kMaxBitsPerFrame);
 
-  int64_t capacity = std::max(8 * Thousands(codec, codec.bufferSizeKB), 2 * bitsPerFrame);
+  int64_t capacity = std::max(kBitsPerByte * Thousands(codec, codec.bufferSizeKB), kMinBufferFrames * bitsPerFrame);
   capacity -= capacity % kBufferGranularity;
 
-  int64_t fullness = variableRate ? capacity : capacity / 2;
-  if (codec.initialDelayKB != 0) fullness = 8 * std::max(Thousands(codec, codec.initialDelayKB), bitsPerFrame / 8);
+  int64_t fullness = variableRate ? capacity : Of(kInitialShareAtConstantRate, capacity);
+  if (codec.initialDelayKB != 0) {
+    fullness = kBitsPerByte * std::max(Thousands(codec, codec.initialDelayKB), bitsPerFrame / kBitsPerByte);
+  }
   return {capacity, std::min(fullness, capacity), inflow, variableRate};
 }
 
@@ -163,13 +235,14 @@ void H265BRC::AbandonPendingFrame(int64_t totalBits) {
 double H265BRC::OversizeLimit() const {
   const double fullness = bucket_ ? bucket_->FullnessBeforeFrame() : kUnlimitedFullness;
   const double usual = std::max(bitsPerFrame_, longAverageBits_);
-  return std::clamp(5.0 / 18 * fullness + 5.0 / 9 * usual, usual, 10 * usual);
+  const double share = kOversizeShareOfFullness * fullness + kOversizeShareOfUsualFrame * usual;
+  return std::clamp(share, usual, kMaxUsualFramesInOne * usual);
 }
 
 // The most that the last few frames may take on average.
 double H265BRC::DriftLimit() const {
   const double fullness = bucket_ ? bucket_->FullnessBeforeFrame() : kUnlimitedFullness;
-  return 1.0 / 9 * fullness + 8.0 / 9 * longAverageBits_;
+  return kDriftShareOfFullness * fullness + kDriftShareOfAverage * longAverageBits_;
 }
 
 void H265BRC::RaiseQpOfOversizedFrame(const Report& frame, double limit) {
@@ -200,7 +273,8 @@ void H265BRC::RestartAt(int qp) {
 
 int H265BRC::AnswerBufferBreach(const Report& frame, bool tooLarge) {
   const int answer = tooLarge ? kBrcTooLarge : kBrcTooSmall;
-  const int64_t aim = tooLarge ? bucket_->MaxFrameBits() * 3 / 4 : bucket_->MinFrameBits() * 5 / 4;
+  const int64_t aim =
+      tooLarge ? Of(kAimBelowMaxFrame, bucket_->MaxFrameBits()) : Of(kAimAboveMinFrame, bucket_->MinFrameBits());
   const int64_t aimBits = aim - (frame.totalBits - frame.bits);
   if (aimBits <= 0) return answer | kBrcQpExhausted;
 
@@ -232,8 +306,8 @@ void H265BRC::Accept(const Report& frame, bool afterRecode) {
 
 // A small frame from before a scene change, coded after it, says nothing about the frames to come.
 bool H265BRC::IsLeftoverOfOldScene(const Report& frame) const {
-  return recentSceneChangePoc_ && frame.poc < *recentSceneChangePoc_ && lastAnchorBits_ > 18 * frame.bits &&
-         frame.bits < 1.5 * longAverageBits_;
+  return recentSceneChangePoc_ && frame.poc < *recentSceneChangePoc_ &&
+         lastAnchorBits_ > kLeftoverAnchorRatio * frame.bits && frame.bits < kLeftoverMaxOfAverage * longAverageBits_;
 }
 
 void H265BRC::UpdateQP(int64_t bits, int64_t totalBits, bool afterRecode) {
@@ -248,7 +322,9 @@ void H265BRC::UpdateQP(int64_t bits, int64_t totalBits, bool afterRecode) {
 // The bits to win back: those spent beyond the budget, or those that the buffer lacks from its resting level.
 double H265BRC::Drift() const {
   if (!bucket_) return surplusBits_;
-  const int64_t restingLevel = std::max(std::min(bucket_->Capacity() / 2, 2 * targetRate_), bucket_->InitialFullness());
+  const int64_t restingLevel =
+      std::max(std::min(Of(kRestingShareOfBuffer, bucket_->Capacity()), kRestingSeconds * targetRate_),
+               bucket_->InitialFullness());
   return std::max(surplusBits_, restingLevel - std::trunc(bucket_->FullnessAfterFrame()));
 }
 
@@ -257,8 +333,8 @@ int H265BRC::QpForRate() const {
   const double drift = Drift();
   double window = kLongWindow;
   if (bucket_ && drift > 0) {
-    window =
-        std::clamp<double>(3 * std::trunc(bucket_->FullnessAfterFrame() / bitsPerFrame_), kMinDriftWindow, kLongWindow);
+    const double bufferedFrames = std::trunc(bucket_->FullnessAfterFrame() / bitsPerFrame_);
+    window = std::clamp<double>(kDriftWindowsPerBufferedFrame * bufferedFrames, kMinDriftWindow, kLongWindow);
   }
   const double sizeRatio = bitsPerFrame_ / longAverageBits_;
   double inverseQp = inverseQpAverage_ * (sizeRatio * sizeRatio);
@@ -269,9 +345,9 @@ int H265BRC::QpForRate() const {
 // Raises the QP at once when the buffer could not take such a frame again, or is low and still falling.
 void H265BRC::GuardBuffer(int64_t bits, int64_t totalBits) {
   const double fullness = bucket_->FullnessAfterFrame();
-  const double lowLevel = std::min(3.0 * bucket_->Capacity() / 16, 12 * bitsPerFrame_);
+  const double lowLevel = std::min(kLowShareOfBuffer * bucket_->Capacity(), kLowBufferFrames * bitsPerFrame_);
   double factor = bits > fullness && lastType_ != kFrameTypeI ? bits / fullness : 1;
-  if (fullness < lowLevel && totalBits > bitsPerFrame_) factor *= std::sqrt(1.3 * lowLevel / fullness);
+  if (fullness < lowLevel && totalBits > bitsPerFrame_) factor *= std::sqrt(kLowBufferPush * lowLevel / fullness);
   if (factor <= 1) return;
   baseQp_ = ScaleQp(baseQp_, factor);
   qps_.b = QpBetween(baseQp_, baseQp_);
