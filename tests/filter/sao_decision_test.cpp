@@ -73,7 +73,7 @@ TEST(SaoDecision, WeighsTypesByWholeBitsAndKeepsTheFirstOfEquals) {
 
 TEST(SaoDecision, UndoesTheErrorOfACtu) {
   TestPicture picture(80, 80, 64);
-  const auto decide = [&](int ctu, int types, double lambda) {
+  const auto decide = [&](int ctu, SaoTypes types, double lambda) {
     picture.params.saoTypes = types;
     picture.slice.rd.lambda = lambda / kOneBit;
     SaoCtuParams decision;
@@ -84,13 +84,13 @@ TEST(SaoDecision, UndoesTheErrorOfACtu) {
 
   // Rows that ring look the same to the vertical and the diagonal classes; only the first may count the corner sample.
   picture.Paint(picture.reconstruction, [](int, int y) { return y % 2 ? 103 : 98; });
-  EXPECT_EQ(decide(0, kSaoEdgeOnly, 1), NewParams(kSaoEdgeVertical, 0, {{0, 2}, {4, -3}}));
+  EXPECT_EQ(decide(0, SaoTypes::kEdgeOnly, 1), NewParams(kSaoEdgeVertical, 0, {{0, 2}, {4, -3}}));
 
   // The last CTU is cut to 16x16, of which 132 samples count: a gain of 1188 for 1 + 1 + 7 + 1 + 5 bits.
   picture.Paint(picture.reconstruction, [](int, int) { return 103; });
-  EXPECT_EQ(decide(3, kSaoEdgeAndBand, 79), NewParams(kSaoBand, 9, {{12, -3}}));
-  EXPECT_EQ(decide(3, kSaoEdgeAndBand, 80), SaoCompParams{});
-  EXPECT_EQ(decide(3, kSaoEdgeOnly, 1), SaoCompParams{});
+  EXPECT_EQ(decide(3, SaoTypes::kEdgeAndBand, 79), NewParams(kSaoBand, 9, {{12, -3}}));
+  EXPECT_EQ(decide(3, SaoTypes::kEdgeAndBand, 80), SaoCompParams{});
+  EXPECT_EQ(decide(3, SaoTypes::kEdgeOnly, 1), SaoCompParams{});
 }
 
 // Notes a merge flag as m or M, the type's first bin as t or T, and bypass bins as digits.

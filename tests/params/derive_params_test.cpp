@@ -40,10 +40,14 @@ TEST(DeriveParams, Cases) {
       {"unset stage 1", HOST(), READ(p.intraCandidatesStage1[2], p.intraCandidatesStage2[3], p.intraCandidatesStage3[4]), {33, 4, 1}},
       {"stages narrow", HOST(h.codec.targetUsage = 1; h.options.IntraCandidatesStage1[0] = 1),
        READ(p.intraCandidatesStage1[2], p.intraCandidatesStage2[2], p.intraCandidatesStage3[2]), {1, 3, 3}},
-      {"GPU candidates without the GPU", HOST(h.options.IntraCandidateSource = 3), READ(p.intraCandidateSource), {1}},
-      {"a mode step of 0", HOST(h.options.IntraCandidateSource = 512), READ(p.intraCandidateSource), {1}},
+      {"all modes", HOST(h.options.IntraCandidateSource = 1), READ(p.intraCandidateSource == IntraCandidateSource::kAllModes, p.intraModeStep), {1, 1}},
+      {"even modes", HOST(h.options.IntraCandidateSource = 2), READ(p.intraCandidateSource == IntraCandidateSource::kEvenModes, p.intraModeStep), {1, 2}},
+      {"GPU candidates without the GPU", HOST(h.options.IntraCandidateSource = 3), READ(p.intraCandidateSource == IntraCandidateSource::kAllModes, p.intraModeStep), {1, 1}},
+      {"a mode step", HOST(h.options.IntraCandidateSource = 259), READ(p.intraCandidateSource == IntraCandidateSource::kAllModes, p.intraModeStep), {1, 3}},
+      {"a mode step of 2", HOST(h.options.IntraCandidateSource = 258), READ(p.intraCandidateSource == IntraCandidateSource::kAllModes, p.intraModeStep), {1, 2}},
+      {"a mode step of 0", HOST(h.options.IntraCandidateSource = 512), READ(p.intraCandidateSource == IntraCandidateSource::kAllModes, p.intraModeStep), {1, 1}},
       {"GPU", HOST(h.codec.targetUsage = 1; h.options.GpuPreAnalysis = kOptionOn),
-       READ(p.intraCandidateSource, p.saoTypes, p.signDataHiding, p.intraCandidatesStage1[6], p.intraCandidatesStage3[2]), {3, 2, 0, 1, 1}},
+       READ(p.intraCandidateSource == IntraCandidateSource::kGpu, p.saoTypes == SaoTypes::kEdgeOnly, p.signDataHiding, p.intraCandidatesStage1[6], p.intraCandidatesStage3[2]), {1, 1, 0, 1, 1}},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -53,6 +57,53 @@ TEST(DeriveParams, Cases) {
     EXPECT_EQ(init.status, ZVX_OK) << c.name;
     EXPECT_EQ(c.read(init.params), c.expected) << c.name;
   }
+}
+
+// The way that each code of an option chooses, for the codes that the host's record lists and for some that it does
+// not, which keep the meaning that they have always had.
+template <typename Way>
+void ExpectWays(uint16_t zvxExtHevcEncOptions::*option, Way H265EncoderParams::*field,
+                std::initializer_list<std::pair<uint16_t, Way>> codes) {
+  for (const auto& [code, way] : codes) {
+    Host host;
+    host.options.*option = code;
+    const Initialised init(host);
+    EXPECT_EQ(init.status, ZVX_OK) << code;
+    EXPECT_EQ(init.params.*field, way) << code;
+  }
+}
+
+TEST(DeriveParams, TranslatesTheCodesOfWays) {
+  using O = zvxExtHevcEncOptions;
+  using P = H265EncoderParams;
+  ExpectWays(&O::PartitionModes, &P::partitionModes,
+             {{1, PartitionModes::kSquare}, {2, PartitionModes::kSymmetric}, {3, PartitionModes::kAsymmetric}});
+  ExpectWays(&O::IntraRdCandidateRule, &P::intraRdCandidateRule,
+             {{1, IntraRdCandidateRule::kAlways},
+              {2, IntraRdCandidateRule::kNever},
+              {3, IntraRdCandidateRule::kInIntraSlices},
+              {4, IntraRdCandidateRule::kNever}});
+  ExpectWays(&O::SkipSplitRule, &P::skipSplitRule,
+             {{1, SkipSplitRule::kTrySplit}, {2, SkipSplitRule::kNeverSplitSkipped}, {3, SkipSplitRule::kTrySplit}});
+  ExpectWays(&O::SaoTypes, &P::saoTypes,
+             {{1, SaoTypes::kEdgeAndBand}, {2, SaoTypes::kEdgeOnly}, {3, SaoTypes::kEdgeOnly}});
+  ExpectWays(&O::MotionSearchSatd, &P::motionSearchSatd,
+             {{1, MotionSearchSatd::kNowhere},
+              {2, MotionSearchSatd::kSubSamples},
+              {3, MotionSearchSatd::kEverywhere},
+              {4, MotionSearchSatd::kSubSamples}});
+  ExpectWays(&O::IntegerSearchMode, &P::integerSearchMode,
+             {{1, IntegerSearchMode::kPattern},
+              {2, IntegerSearchMode::kNone},
+              {100, IntegerSearchMode::kFull},
+              {101, IntegerSearchMode::kNone}});
+  ExpectWays(&O::SubPelSearchMode, &P::subPelSearchMode,
+             {{1, SubPelSearchMode::kNone},
+              {2, SubPelSearchMode::kHalfSampleSquare},
+              {3, SubPelSearchMode::kSquares},
+              {4, SubPelSearchMode::kDiamonds},
+              {5, SubPelSearchMode::kDoubleDiamonds},
+              {6, SubPelSearchMode::kDiamonds}});
 }
 
 TEST(SplitThresholds, FollowTheModelOfEachOption) {

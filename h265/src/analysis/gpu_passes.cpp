@@ -83,7 +83,7 @@ class Pass {
       for (SearchTables& tables : list) tables.searchedReference.reset();
     }
     Upload(labels_.copyFrame, frame, half_.picture);
-    if (params_.intraCandidateSource == kIntraSourceGpu) {
+    if (params_.intraCandidateSource == IntraCandidateSource::kGpu) {
       Run("RefLast_kernelGradient", *kernels_.gradient, kGpu8x8, *half_.picture.full, *half_.histograms4x4.surface,
           *half_.histograms8x8.surface, static_cast<uint32_t>(resources_.geometry.full.width));
     }
@@ -108,7 +108,7 @@ class Pass {
     const GpuMeSurfaceIndex halfPair(*resources_.device, half_.picture.half.get(), reference.half.get());
     Run(labels_.me2x, *kernels_.me2x, kGpu32x32, *resources_.me2xControl, halfPair.Get(),
         vectors.first(kGpuLargeSizeCount));
-    const int lastSize = params_.partitionModes > kPartitionsSquare ? kGpu16x32 : kGpu32x32;
+    const int lastSize = params_.partitionModes != PartitionModes::kSquare ? kGpu16x32 : kGpu32x32;
     for (int size = kGpu32x32; size <= lastSize; ++size) {
       Run(labels_.refine[size], *kernels_.refine[size], size, *distortions[size].surface, *vectors[size].surface,
           *half_.picture.full, *reference.full);

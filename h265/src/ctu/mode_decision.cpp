@@ -8,9 +8,6 @@
 namespace H265Enc {
 namespace {
 
-// The value of the option `skipSplitRule` under which a skipped CU is not split.
-constexpr int kNeverSplitSkippedCus = 2;
-
 // The option `splitExitThreshold` counts 256ths.
 constexpr double kThresholdUnit = 1.0 / 256;
 
@@ -94,7 +91,7 @@ bool ModeDecision::EndsSearch(const CuCandidate& candidate) const {
 
 bool ModeDecision::IsWorthSplitting(const QuadBlock& cu, const CuCandidate& best) const {
   const H265EncoderParams& params = site_.params;
-  if (EndsSearch(best) || (best.IsSkip() && params.skipSplitRule == kNeverSplitSkippedCus)) return false;
+  if (EndsSearch(best) || (best.IsSkip() && params.skipSplitRule == SkipSplitRule::kNeverSplitSkipped)) return false;
   if (best.cost < params.cuSplitThresholds[site_.qp][!site_.IsIntraSlice()][cu.depth]) return false;
   if (params.splitExitThreshold == 0 || cu.depth == 0) return true;
   return best.cost >= params.splitExitThreshold * kThresholdUnit * NearbyMeanCuCost(site_, cu.depth);

@@ -127,7 +127,7 @@ int SaoEstimator::GetBitCount(const SaoCompParams& params) const {
 }
 
 void EstimateSao(const FilterSite& site, const CabacContexts& contexts, SaoCtuParams& decision) {
-  const int numTypes = site.params.saoTypes == kSaoEdgeAndBand ? kSaoTypeCount : kSaoBand;
+  const int numTypes = site.params.saoTypes == SaoTypes::kEdgeAndBand ? kSaoTypeCount : kSaoBand;
   std::array<SaoTypeStats, kSaoTypeCount> stats;
   Kernels().SaoStatsCtu8u(LumaOf(site), numTypes, stats.data());
 

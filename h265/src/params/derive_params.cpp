@@ -16,6 +16,52 @@ constexpr int kMinMaxReferences = 6;
 
 constexpr bool IsOn(uint16_t option) { return option == kOptionOn; }
 
+// The host's codes for the options that choose among ways, as "R265" documents them. A code that it does not list
+// keeps the meaning that it has always had.
+template <typename Way>
+struct WayCode {
+  uint16_t code;
+  Way way;
+};
+
+template <typename Way, size_t kCount>
+constexpr Way WayOf(uint16_t code, const WayCode<Way> (&codes)[kCount], Way unlisted) {
+  for (const WayCode<Way>& listed : codes) {
+    if (listed.code == code) return listed.way;
+  }
+  return unlisted;
+}
+
+constexpr WayCode<IntraRdCandidateRule> kIntraRdCandidateRules[] = {
+    {1, IntraRdCandidateRule::kAlways}, {2, IntraRdCandidateRule::kNever}, {3, IntraRdCandidateRule::kInIntraSlices}};
+constexpr WayCode<SkipSplitRule> kSkipSplitRules[] = {{1, SkipSplitRule::kTrySplit},
+                                                      {2, SkipSplitRule::kNeverSplitSkipped}};
+constexpr WayCode<SaoTypes> kSaoTypes[] = {{1, SaoTypes::kEdgeAndBand}, {2, SaoTypes::kEdgeOnly}};
+constexpr WayCode<IntegerSearchMode> kIntegerSearchModes[] = {{1, IntegerSearchMode::kPattern},
+                                                              {100, IntegerSearchMode::kFull}};
+constexpr WayCode<SubPelSearchMode> kSubPelSearchModes[] = {{1, SubPelSearchMode::kNone},
+                                                            {2, SubPelSearchMode::kHalfSampleSquare},
+                                                            {3, SubPelSearchMode::kSquares},
+                                                            {4, SubPelSearchMode::kDiamonds},
+                                                            {5, SubPelSearchMode::kDoubleDiamonds}};
+
+// Codes are read as levels here: above 3 as 2, below 1 as 1.
+template <typename Way>
+constexpr Way LevelOf(uint16_t code, Way one, Way two, Way three) {
+  if (code == 3) return three;
+  return code >= 2 ? two : one;
+}
+
+// 1 all modes, 2 the even ones, 3 the GPU's, which only GPU pre-analysis has to offer. The low byte of any other code
+// is the step from one measured mode to the next, and a step of 0 measures them all.
+void DeriveIntraCandidateSource(uint16_t code, H265EncoderParams& params) {
+  constexpr uint16_t kEvenModes = 2;
+  constexpr uint16_t kGpu = 3;
+  const int step = code & UINT8_MAX;
+  params.intraCandidateSource = code == kEvenModes ? IntraCandidateSource::kEvenModes : IntraCandidateSource::kAllModes;
+  params.intraModeStep = code == kGpu || step == 0 ? 1 : step;
+}
+
 int Log2MinCuSize(const zvxExtHevcEncOptions& options) { return options.Log2MaxCuSize + 1 - options.MaxCuDepth; }
 
 // H.265 7.4.3.2. Query cannot tell, because any of these sizes may come from the preset.
@@ -95,13 +141,16 @@ void DeriveThreads(const zvxCodecConfig& codec, const zvxExtHevcEncOptions& opti
 }
 
 void DeriveTools(const zvxExtHevcEncOptions& options, H265EncoderParams& params) {
-  params.partitionModes = options.PartitionModes;
-  if (params.partitionModes == kPartitionsAsymmetric) std::fill_n(params.ampAtDepth.begin(), params.maxCuDepth, true);
+  params.partitionModes =
+      LevelOf(options.PartitionModes, PartitionModes::kSquare, PartitionModes::kSymmetric, PartitionModes::kAsymmetric);
+  if (params.partitionModes == PartitionModes::kAsymmetric) {
+    std::fill_n(params.ampAtDepth.begin(), params.maxCuDepth, true);
+  }
   params.temporalMvp = IsOn(options.TemporalMvp);
   params.signDataHiding = IsOn(options.SignDataHiding);
   params.deblocking = IsOn(options.Deblocking);
   params.sao = IsOn(options.Sao);
-  params.saoTypes = options.SaoTypes;
+  params.saoTypes = WayOf(options.SaoTypes, kSaoTypes, SaoTypes::kEdgeOnly);
   params.quantGroupSize = params.ctuSize;
 }
 
@@ -115,20 +164,20 @@ void DeriveSearch(const zvxExtHevcEncOptions& options, H265EncoderParams& params
   params.zeroCbfEarlyExit = IsOn(options.ZeroCbfEarlyExit);
   params.satdPartDecision = IsOn(options.SatdPartDecision);
   params.collocatedDepthLimit = IsOn(options.CollocatedDepthLimit);
-  params.skipSplitRule = options.SkipSplitRule;
+  params.skipSplitRule = WayOf(options.SkipSplitRule, kSkipSplitRules, SkipSplitRule::kTrySplit);
   params.splitExitThreshold = options.SplitExitThreshold;
   params.intraPrescreenRatio = options.IntraPrescreenRatio;
-  params.intraRdCandidateRule = options.IntraRdCandidateRule;
-  params.motionSearchSatd = options.MotionSearchSatd;
-  params.integerSearchMode = options.IntegerSearchMode;
-  params.subPelSearchMode = options.SubPelSearchMode;
+  params.intraRdCandidateRule =
+      WayOf(options.IntraRdCandidateRule, kIntraRdCandidateRules, IntraRdCandidateRule::kNever);
+  params.motionSearchSatd = LevelOf(options.MotionSearchSatd, MotionSearchSatd::kNowhere, MotionSearchSatd::kSubSamples,
+                                    MotionSearchSatd::kEverywhere);
+  params.integerSearchMode = WayOf(options.IntegerSearchMode, kIntegerSearchModes, IntegerSearchMode::kNone);
+  params.subPelSearchMode = WayOf(options.SubPelSearchMode, kSubPelSearchModes, SubPelSearchMode::kDiamonds);
   params.biSearchIterations = options.BiSearchIterations;
 }
 
 void DeriveIntraCandidates(const zvxExtHevcEncOptions& options, H265EncoderParams& params) {
-  // The low byte is the step from one measured mode to the next, and only the GPU's pass has candidates to offer.
-  const int source = options.IntraCandidateSource;
-  params.intraCandidateSource = source == kIntraSourceGpu || (source & UINT8_MAX) == 0 ? kIntraSourceAllModes : source;
+  DeriveIntraCandidateSource(options.IntraCandidateSource, params);
 
   for (int log2Size = 0; log2Size <= kMaxLog2CtuSize; ++log2Size) {
     const auto count = [&](const uint16_t(&option)[kIntraBlockSizeCount], int fallback, int limit) {
@@ -146,9 +195,9 @@ void DeriveIntraCandidates(const zvxExtHevcEncOptions& options, H265EncoderParam
 
 void UseGpuPreAnalysis(H265EncoderParams& params) {
   params.gpuPreAnalysis = true;
-  params.intraCandidateSource = kIntraSourceGpu;
+  params.intraCandidateSource = IntraCandidateSource::kGpu;
   params.signDataHiding = false;
-  params.saoTypes = kSaoEdgeOnly;
+  params.saoTypes = SaoTypes::kEdgeOnly;
   params.intraCandidatesStage1.fill(1);
   params.intraCandidatesStage2.fill(1);
   params.intraCandidatesStage3.fill(1);

@@ -16,19 +16,45 @@ inline constexpr int kMaxLog2TuSize = 5;
 inline constexpr int kMaxGopRefDist = 8;
 inline constexpr int kMaxRefFrames = 4;
 
-// Values of `H265EncoderParams::partitionModes`.
-inline constexpr int kPartitionsSquare = 1;
-inline constexpr int kPartitionsSymmetric = 2;
-inline constexpr int kPartitionsAsymmetric = 3;
+// The ways among which the coding options choose. `DeriveParams` translates the host's codes for them, once.
 
-// Values of `H265EncoderParams::intraCandidateSource`. Any other value n measures every n-th angular mode.
-inline constexpr int kIntraSourceAllModes = 1;
-inline constexpr int kIntraSourceEvenModes = 2;
-inline constexpr int kIntraSourceGpu = 3;
+// The inter partitions that a CU tries besides 2Nx2N, and NxN at the smallest size.
+enum class PartitionModes { kSquare, kSymmetric, kAsymmetric };
 
-// Values of `H265EncoderParams::saoTypes`. Any other value counts as the second.
-inline constexpr int kSaoEdgeAndBand = 1;
-inline constexpr int kSaoEdgeOnly = 2;
+// Where the intra search gets the angular modes that it ranks.
+enum class IntraCandidateSource {
+  kAllModes,   // all predicted at once, every `intraModeStep`-th measured
+  kEvenModes,  // the even ones predicted at once and measured, then the odd neighbours of the best
+  kGpu,        // those that GPU pre-analysis proposes, predicted one by one
+};
+
+// Where intra modes get a second coding trial, with a search of the transform tree.
+enum class IntraRdCandidateRule { kNever, kAlways, kInIntraSlices };
+
+// Whether the split of a CU whose best mode is skip is tried.
+enum class SkipSplitRule { kTrySplit, kNeverSplitSkipped };
+
+// The SAO types that a CTU tries.
+enum class SaoTypes { kEdgeAndBand, kEdgeOnly };
+
+// Where the motion search measures by SATD instead of SAD.
+enum class MotionSearchSatd { kNowhere, kSubSamples, kEverywhere };
+
+// The whole-sample motion search.
+enum class IntegerSearchMode {
+  kNone,     // the best start stays
+  kPattern,  // an expanding pattern
+  kFull,     // every position within 64 samples
+};
+
+// The sub-sample motion search.
+enum class SubPelSearchMode {
+  kNone,
+  kHalfSampleSquare,  // a square of half samples
+  kSquares,           // a square of half samples, then one of quarter samples
+  kDiamonds,          // a diamond of each
+  kDoubleDiamonds,    // two diamonds of each
+};
 
 // The depths of the quad-tree from a 64x64 CTU down to a 4x4 block.
 inline constexpr int kQuadTreeDepths = kMaxLog2CtuSize - kMinLog2TuSize + 1;
@@ -106,13 +132,13 @@ struct H265EncoderParams {
   bool rowMode = false;  // a worker takes whole CTU rows; otherwise single CTUs in wavefront order
 
   // Coding tools.
-  int partitionModes = 0;
+  PartitionModes partitionModes = PartitionModes::kSquare;
   std::array<bool, kQuadTreeDepths> ampAtDepth{};
   bool temporalMvp = false;
   bool signDataHiding = false;
   bool deblocking = false;
   bool sao = false;
-  int saoTypes = 0;
+  SaoTypes saoTypes = SaoTypes::kEdgeOnly;
   bool cuQpDeltaEnabled = false;
   int cuQpDeltaDepth = 0;
   int quantGroupSize = 0;  // in luma samples
@@ -128,17 +154,18 @@ struct H265EncoderParams {
   bool satdPartDecision = false;
   bool collocatedDepthLimit = false;
   bool gpuPreAnalysis = false;
-  int skipSplitRule = 0;
+  SkipSplitRule skipSplitRule = SkipSplitRule::kTrySplit;
   int splitExitThreshold = 0;
   int intraPrescreenRatio = 0;
-  int intraRdCandidateRule = 0;
-  int intraCandidateSource = 0;                  // its low byte is never 0; kIntraSourceGpu only with gpuPreAnalysis
-  IntraCandidateCounts intraCandidatesStage1{};  // 1 to 33
-  IntraCandidateCounts intraCandidatesStage2{};  // 1 to stage 1 + 2
-  IntraCandidateCounts intraCandidatesStage3{};  // 1 to stage 2
-  int motionSearchSatd = 0;
-  int integerSearchMode = 0;
-  int subPelSearchMode = 0;
+  IntraRdCandidateRule intraRdCandidateRule = IntraRdCandidateRule::kNever;
+  IntraCandidateSource intraCandidateSource = IntraCandidateSource::kAllModes;  // kGpu only with gpuPreAnalysis
+  int intraModeStep = 1;                                                        // 1 to 255; 2 with kEvenModes
+  IntraCandidateCounts intraCandidatesStage1{};                                 // 1 to 33
+  IntraCandidateCounts intraCandidatesStage2{};                                 // 1 to stage 1 + 2
+  IntraCandidateCounts intraCandidatesStage3{};                                 // 1 to stage 2
+  MotionSearchSatd motionSearchSatd = MotionSearchSatd::kNowhere;
+  IntegerSearchMode integerSearchMode = IntegerSearchMode::kNone;
+  SubPelSearchMode subPelSearchMode = SubPelSearchMode::kDiamonds;
   int biSearchIterations = 0;
   SplitThresholds cuSplitThresholds{};
   SplitThresholds tuSplitThresholds{};

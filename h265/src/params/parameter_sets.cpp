@@ -106,7 +106,7 @@ H265SPS SetSPS(const H265EncoderParams& params, const H265VPS& vps) {
   sps.log2_max_pic_order_cnt_lsb = PocLsbBits(params);
   sps.ordering = vps.ordering;
   SetBlockSizes(params, sps);
-  sps.amp_enabled_flag = params.partitionModes == kPartitionsAsymmetric;
+  sps.amp_enabled_flag = params.partitionModes == PartitionModes::kAsymmetric;
   sps.sample_adaptive_offset_enabled_flag = params.sao;
   sps.short_term_ref_pic_sets = InitRpsSets(params);
   sps.sps_temporal_mvp_enabled_flag = params.temporalMvp;

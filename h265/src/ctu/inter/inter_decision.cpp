@@ -129,7 +129,7 @@ bool InterDecision::Allows(const QuadBlock& cu, PartMode partMode) const {
   switch (partMode) {
     case PartMode::kNxN: return cu.depth == params.maxCuDepth && cu.log2Size > kMinLog2CuSize;
     case PartMode::kNx2N:
-    case PartMode::k2NxN: return params.partitionModes >= kPartitionsSymmetric;
+    case PartMode::k2NxN: return params.partitionModes != PartitionModes::kSquare;
     default: return params.ampAtDepth[cu.depth];
   }
 }

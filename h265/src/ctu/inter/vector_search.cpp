@@ -10,16 +10,8 @@ namespace {
 constexpr int kHalfSample = 2;
 constexpr int kQuarterSample = 1;
 
-// Values of the option `integerSearchMode`; any other leaves the start as it is.
-constexpr int kPatternSearch = 1;
-constexpr int kFullSearch = 100;
+// Of `IntegerSearchMode::kFull`, in whole samples.
 constexpr int kFullSearchRange = 64;
-
-// Values of the option `subPelSearchMode`; any other is one diamond per step.
-constexpr int kNoSubSamples = 1;
-constexpr int kHalfSampleSquare = 2;
-constexpr int kSquares = 3;
-constexpr int kDoubleDiamonds = 5;
 
 constexpr int kSquarePoints = 8;
 
@@ -31,9 +23,9 @@ int NearestWholeSample(int component) { return std::min(component + 1, int{INT16
 VectorCost VectorSearch::Run(const PuRect& rect) {
   metric_ = IntegerMetric(params_);
   Start();
-  if (params_.integerSearchMode == kPatternSearch) MotionSearchIntPel(rect);
-  if (params_.integerSearchMode == kFullSearch) FullSearch();
-  if (params_.subPelSearchMode != kNoSubSamples) MotionSearchSubPel();
+  if (params_.integerSearchMode == IntegerSearchMode::kPattern) MotionSearchIntPel(rect);
+  if (params_.integerSearchMode == IntegerSearchMode::kFull) FullSearch();
+  if (params_.subPelSearchMode != SubPelSearchMode::kNone) MotionSearchSubPel();
   return best_;
 }
 
@@ -140,11 +132,12 @@ void VectorSearch::MotionSearchSubPel() {
     metric_ = SubSampleMetric(params_);
     best_.cost = meter_.CostUniPredPu({picture_, best_.mv}, metric_) + best_.mvdCost;
   }
-  const int mode = params_.subPelSearchMode;
-  const bool square = mode == kHalfSampleSquare || mode == kSquares;
+  const SubPelSearchMode mode = params_.subPelSearchMode;
+  const bool halvesOnly = mode == SubPelSearchMode::kHalfSampleSquare;
+  const bool square = halvesOnly || mode == SubPelSearchMode::kSquares;
   const std::span<const Offset> pattern = square ? std::span<const Offset>(kSquare) : kDiamond;
-  const int passes = mode == kDoubleDiamonds ? 2 : 1;
-  for (int step = kHalfSample; step >= (mode == kHalfSampleSquare ? kHalfSample : kQuarterSample); --step) {
+  const int passes = mode == SubPelSearchMode::kDoubleDiamonds ? 2 : 1;
+  for (int step = kHalfSample; step >= (halvesOnly ? kHalfSample : kQuarterSample); --step) {
     for (int pass = 0; pass < passes; ++pass) {
       const MotionVector centre = best_.mv;
       for (const Offset offset : pattern) Try(centre, step, offset);

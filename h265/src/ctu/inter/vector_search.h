@@ -15,10 +15,10 @@ struct VectorCost {
 
 // The metrics that the option `motionSearchSatd` asks for.
 inline Metric IntegerMetric(const H265EncoderParams& params) {
-  return params.motionSearchSatd == 3 ? Metric::kSatd : Metric::kSad;
+  return params.motionSearchSatd == MotionSearchSatd::kEverywhere ? Metric::kSatd : Metric::kSad;
 }
 inline Metric SubSampleMetric(const H265EncoderParams& params) {
-  return params.motionSearchSatd >= 2 ? Metric::kSatd : Metric::kSad;
+  return params.motionSearchSatd != MotionSearchSatd::kNowhere ? Metric::kSatd : Metric::kSad;
 }
 
 class VectorSearch {

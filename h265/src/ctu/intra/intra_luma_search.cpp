@@ -4,13 +4,6 @@
 #include "h265/src/ctu/syntax/cu_syntax.h"
 
 namespace H265Enc {
-namespace {
-
-// Values of the option `intraRdCandidateRule`.
-constexpr int kTwoStagesAlways = 1;
-constexpr int kTwoStagesInIntraSlices = 3;
-
-}  // namespace
 
 template <int kMaxSize>
 void LumaSnapshot<kMaxSize>::Save(ConstBlockView block, int size, const H265RateEstimator& rateEst) {
@@ -37,8 +30,9 @@ IntraCandidate IntraLumaSearch::Search(const QuadBlock& pu, const TuSizeRange& r
 // Where the tree leaves no choice, a second stage would only confirm the winner of the first.
 bool IntraLumaSearch::SearchesTrees(const TuSizeRange& range) const {
   if (range.GetTuLog2MinSize() == range.GetTuLog2MaxSize()) return false;
-  const int rule = site_.params.intraRdCandidateRule;
-  return rule == kTwoStagesAlways || (rule == kTwoStagesInIntraSlices && site_.IsIntraSlice());
+  const IntraRdCandidateRule rule = site_.params.intraRdCandidateRule;
+  return rule == IntraRdCandidateRule::kAlways ||
+         (rule == IntraRdCandidateRule::kInIntraSlices && site_.IsIntraSlice());
 }
 
 void IntraLumaSearch::Shortlist(const QuadBlock& pu, const TuSizeRange& range, IntraCandidateList& list, int keep) {

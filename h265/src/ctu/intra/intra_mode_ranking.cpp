@@ -80,7 +80,7 @@ IntraCandidateList& IntraModeRanking::DecideIntraLumaMode(const QuadBlock& pu, c
   });
   list_.KeepBest(keep);
 
-  if (site_.params.intraCandidateSource == kIntraSourceEvenModes) {
+  if (site_.params.intraCandidateSource == IntraCandidateSource::kEvenModes) {
     ForEachMode(OddNeighboursOfKeptModes(), [&](int mode) {
       if (forcedSplits_ == 0) PredictAngularMode(mode);
       list_.entries[list_.count++] = Measure(mode);
@@ -100,8 +100,10 @@ ConstBlockView IntraModeRanking::Predict(const QuadBlock& tu, int mode) {
 }
 
 uint64_t IntraModeRanking::ModesToMeasure() const {
-  if (site_.params.intraCandidateSource == kIntraSourceGpu) return kNonAngularModes | GpuIntraCandidates(site_, pu_);
-  const int step = site_.params.intraCandidateSource & 0xFF;
+  if (site_.params.intraCandidateSource == IntraCandidateSource::kGpu) {
+    return kNonAngularModes | GpuIntraCandidates(site_, pu_);
+  }
+  const int step = site_.params.intraModeStep;
   uint64_t modes = kNonAngularModes;
   for (int mode = kIntraFirstAngular; mode < kIntraModeCount; mode += step) modes |= ModeBit(mode);
   return modes;
@@ -129,10 +131,12 @@ void IntraModeRanking::PredictModes(uint64_t modes) {
   for (const int mode : {kIntraPlanar, kIntraDc})
     PredictIntraLuma(RefsFor(mode), mode, size, {KeptPrediction(mode), size});
   switch (site_.params.intraCandidateSource) {
-    case kIntraSourceGpu: return ForEachMode(modes & kAngularModes, [&](int mode) { PredictAngularMode(mode); });
-    case kIntraSourceEvenModes:
+    case IntraCandidateSource::kGpu:
+      return ForEachMode(modes & kAngularModes, [&](int mode) { PredictAngularMode(mode); });
+    case IntraCandidateSource::kEvenModes:
       return Kernels().IntraAngleEvenModes8u(refs_, smoothedRefs_, KeptPrediction(kIntraFirstAngular), size);
-    default: return Kernels().IntraAngleAllModes8u(refs_, smoothedRefs_, KeptPrediction(kIntraFirstAngular), size);
+    case IntraCandidateSource::kAllModes:
+      return Kernels().IntraAngleAllModes8u(refs_, smoothedRefs_, KeptPrediction(kIntraFirstAngular), size);
   }
 }
 
