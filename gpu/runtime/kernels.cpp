@@ -80,7 +80,7 @@ void AnalyzeGradient2(const Launch& launch) {
   uint16_t* const histograms4x4 = arguments.Histograms(size, 4);
   uint16_t* const histograms8x8 = arguments.Histograms(size, 8);
   Require(std::cmp_equal(arguments.Number(), size.width));
-  Gradient::AnalyzePlane({frame.At(0, 0), size.width, size.height, frame.Pitch()}, Gradient::AnalyzeBlock,
+  Gradient::AnalyzePlane({frame.At(0, 0), frame.Pitch(), size.width, size.height}, Gradient::AnalyzeBlock,
                          Gradient::MergeHistograms, histograms4x4, histograms8x8);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "primitives/forms/runs.h"
+#include "primitives/plane_view.h"
 #include "primitives/streaming.h"
 
 namespace {
@@ -9,18 +10,8 @@ namespace {
 constexpr int kBlock = 8;
 constexpr int kTile = 64;
 
-template <typename Byte>
-struct Plane {
-  Byte* origin;
-  ptrdiff_t step;
-
-  Byte* Row(int y) const { return origin + y * step; }
-  Plane From(int x, int y) const { return {Row(y) + x, step}; }
-  operator Plane<const uint8_t>() const { return {origin, step}; }
-};
-
-using Source = Plane<const uint8_t>;
-using Target = Plane<uint8_t>;
+using Source = PlaneView<const uint8_t>;
+using Target = PlaneView<uint8_t>;
 
 // The columns of an 8 x 8 block, two in each register.
 struct Columns {
@@ -84,7 +75,7 @@ void ForEachPiece(opxSize size, int side, Visit visit) {
 
 inline void OPX_FORM(opxTransposeTile_8u)(Source src, Target dst, opxSize size) {
   ForBlocksAndSamples(
-      size, [=](int x, int y) { StoreAsRows(LoadColumns(src.From(x, y)), dst.From(y, x)); },
+      size, [=](int x, int y) { StoreAsRows(LoadColumns(src.Crop(x, y)), dst.Crop(y, x)); },
       [=](int x, int y) { dst.Row(x)[y] = src.Row(y)[x]; });
 }
 
@@ -99,9 +90,9 @@ inline void OPX_FORM(opxTransposeSquareBlock_8u)(Target right, Target below, opx
   ForBlocksAndSamples(
       size,
       [=](int x, int y) {
-        const Columns fromRight = LoadColumns(right.From(x, y));
-        StoreAsRows(LoadColumns(below.From(y, x)), right.From(x, y));
-        StoreAsRows(fromRight, below.From(y, x));
+        const Columns fromRight = LoadColumns(right.Crop(x, y));
+        StoreAsRows(LoadColumns(below.Crop(y, x)), right.Crop(x, y));
+        StoreAsRows(fromRight, below.Crop(y, x));
       },
       [=](int x, int y) { Exchange(right.Row(y)[x], below.Row(x)[y]); });
 }
@@ -110,7 +101,7 @@ inline opxStatus OPX_FORM(opxiTransposeInPlace_8u)(Target plane, opxSize size) {
   constexpr int kSquare = 32;
   if (size.width != size.height) return OPX_E_BAD_SIZE;
   ForEachPiece(size, kSquare, [plane](int x, int y, opxSize piece) {
-    if (x > y) OPX_FORM(opxTransposeSquareBlock_8u)(plane.From(x, y), plane.From(y, x), piece);
+    if (x > y) OPX_FORM(opxTransposeSquareBlock_8u)(plane.Crop(x, y), plane.Crop(y, x), piece);
     if (x != y) return;
     for (int i = y; i < y + piece.height; ++i) {
       for (int j = y; j < i; ++j) Exchange(plane.Row(i)[j], plane.Row(j)[i]);
@@ -122,27 +113,27 @@ inline opxStatus OPX_FORM(opxiTransposeInPlace_8u)(Target plane, opxSize size) {
 // Goes through a buffer, so that each destination row is streamed out as one whole cache line.
 inline void OPX_FORM(opxTransposeBlock64_8u)(Source src, Target dst) {
   alignas(kCacheLine) uint8_t staged[kTile * kTile];
-  OPX_FORM(opxTransposeTile_8u)(src, {staged, kTile}, {kTile, kTile});
+  OPX_FORM(opxTransposeTile_8u)(src, {staged, kTile, kTile, kTile}, {kTile, kTile});
   for (int y = 0; y < kTile; ++y) CopyRun<Xmm, Stores::kStreaming>(staged + y * kTile, dst.Row(y), kTile);
 }
 
 inline void OPX_FORM(opxTransposeStrips_8u)(Source src, Target dst, opxSize size) {
   for (int y = 0; y < size.height; ++y) Touch(src.Row(y), size.width);
   ForEachPiece(size, kTile, [=](int x, int y, opxSize) {
-    OPX_FORM(opxTransposeBlock64_8u)(src.From(x, y), dst.From(y, x));
+    OPX_FORM(opxTransposeBlock64_8u)(src.Crop(x, y), dst.Crop(y, x));
   });
 }
 
 inline void OPX_FORM(opxTransposeLarge_8u)(Source src, Target dst, opxSize size) {
   constexpr int kSection = 512;
   ForEachPiece(size, kSection, [=](int x, int y, opxSize section) {
-    OPX_FORM(opxTransposeStrips_8u)(src.From(x, y), dst.From(y, x), section);
+    OPX_FORM(opxTransposeStrips_8u)(src.Crop(x, y), dst.Crop(y, x), section);
   });
   _mm_sfence();
 }
 
 inline bool SuitsLargePath(Source src, Target dst, opxSize size) {
-  const auto isAligned = [](Source plane, ptrdiff_t to) { return IsAligned(plane.origin, to) && plane.step % to == 0; };
+  const auto isAligned = [](Source plane, ptrdiff_t to) { return IsAligned(plane.data, to) && plane.pitch % to == 0; };
   return size.width % kTile == 0 && size.height % kTile == 0 && isAligned(src, Xmm::kSize) &&
          isAligned(dst, kCacheLine) && opx::StreamsTransposition(kClass, size);
 }
@@ -159,12 +150,12 @@ template <int kSide>
 }
 
 [[gnu::noinline]] opxStatus TransposeRegion(Source src, Target dst, opxSize size) {
-  if (src.origin == dst.origin && src.step == dst.step) return OPX_FORM(opxiTransposeInPlace_8u)(dst, size);
+  if (src.data == dst.data && src.pitch == dst.pitch) return OPX_FORM(opxiTransposeInPlace_8u)(dst, size);
   if (kClass >= OPX_CLASS_SSSE3 && SuitsLargePath(src, dst, size)) {
     OPX_FORM(opxTransposeLarge_8u)(src, dst, size);
   } else {
     ForEachPiece(size, kTile, [=](int x, int y, opxSize tile) {
-      OPX_FORM(opxTransposeTile_8u)(src.From(x, y), dst.From(y, x), tile);
+      OPX_FORM(opxTransposeTile_8u)(src.Crop(x, y), dst.Crop(y, x), tile);
     });
   }
   return OPX_OK;
@@ -176,8 +167,8 @@ opxStatus OPX_FORM(opxiTranspose_8u_C1R)(const uint8_t* src, int32_t srcStep, ui
                                          opxSize size) {
   if (!src || !dst) return OPX_E_NULL_POINTER;
   if (size.width <= 0 || size.height <= 0) return OPX_E_BAD_SIZE;
-  const Source from{src, srcStep};
-  const Target to{dst, dstStep};
+  const Source from{src, srcStep, size.width, size.height};
+  const Target to{dst, dstStep, size.height, size.width};
   switch (!kGeneric && src != dst && size.width == size.height ? size.width : 0) {
     case 4: return TransposeSquare<4>(from, to);
     case 8: return TransposeSquare<8>(from, to);

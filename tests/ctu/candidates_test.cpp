@@ -37,7 +37,7 @@ class Candidates {
     const int address = scene_.params.ctuColumns + 1, parts = scene_.params.numPartsInCtu;
     if (sliceStartsAtCtu) scene_.slice.firstCtuAddr = address;
     // The scene has set its site at the first CTU, which is the above-left one here.
-    std::fill_n(scene_.reconstruction.cuData, parts, CuPartData{.predMode = PredMode::kIntra});
+    std::fill_n(scene_.reconstruction.CuData(), parts, CuPartData{.predMode = PredMode::kIntra});
     scene_.site.InitCtu(scene_.picture, scene_.slice, address);
     std::fill_n(scene_.site.cuData, parts, CuPartData{.predMode = PredMode::kIntra});
     cu_ = scene_.site.BlockAt(scene_.site.PartIndexAt(x, y), scene_.params.log2CtuSize - cuLog2Size);

@@ -34,11 +34,11 @@ TEST(ModeDecision, StartsAtTheDepthThatTheCollocatedCtusSuggest) {
     SCOPED_TRACE(&c - kCases);
     Scene scene(kFullSearch + "CollocatedDepthLimit=on", c.type, kQp);
     scene.PaintAll(Grey);
-    for (const H265Frame& reference : scene.references) {
+    for (H265Frame& reference : scene.references) {
       for (int part = 0; part < kMaxPartsInCtu; ++part) {
-        reference.cuData[part].depth =
+        reference.CuData()[part].depth =
             static_cast<uint8_t>(part < kMaxPartsInCtu / 4 ? c.firstQuarterDepth : c.otherDepth);
-        reference.cuData[part].qp = static_cast<int8_t>(c.collocatedQp);
+        reference.CuData()[part].qp = static_cast<int8_t>(c.collocatedQp);
       }
     }
     scene.CodeCtu(0);

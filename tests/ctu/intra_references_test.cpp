@@ -15,7 +15,7 @@ bool IsAvailable(const Scene& scene, int blockX, int blockY, int x, int y) {
   if (x < 0 || y < 0 || x >= scene.params.width || y >= scene.params.height) return false;
   // The records lie in decoding order.
   const CuPartData* unit = &scene.RecordAt(x, y);
-  const CuPartData* sliceStart = scene.reconstruction.cuData + scene.slice.firstCtuAddr * scene.params.numPartsInCtu;
+  const CuPartData* sliceStart = scene.reconstruction.CuData() + scene.slice.firstCtuAddr * scene.params.numPartsInCtu;
   if (unit < sliceStart || unit >= &scene.RecordAt(blockX, blockY)) return false;
   return unit->IsIntra() || !scene.pps.constrained_intra_pred_flag;
 }
@@ -71,7 +71,7 @@ void CheckEveryBlock(const Scene& scene, const QuadBlock& block) {
 }
 
 // A padded border would hold the very samples that the substitution must supply.
-void PaintNoisePastTheEdges(const H265Frame& frame) {
+void PaintNoisePastTheEdges(H265Frame& frame) {
   for (int y = 0; y < frame.height + frame.border; ++y) {
     for (int x = 0; x < frame.width + frame.border; ++x) {
       SampleOf(frame, kLuma, x, y) = static_cast<uint8_t>(Noise(kLuma, x, y));

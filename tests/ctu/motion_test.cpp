@@ -74,7 +74,7 @@ void CheckPrediction(const Scene& scene, const PuRect& rect, const Motion& motio
   predictor->Predict(predictor->Normalise(motion), block.View().luma);
   compensator.PredictInterChromaPu(rect, motion, block.View().chroma);
   for (const int component : {kLuma, kCb, kCr}) {
-    const ConstBlockView plane = component == kLuma ? block.View().luma : block.View().chroma.At(component - kCb, 0);
+    const ConstBlockView plane = component == kLuma ? block.View().luma : block.View().chroma.Crop(component - kCb, 0);
     CheckComponent(scene, rect, motion, component, plane);
   }
 }

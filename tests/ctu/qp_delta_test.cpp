@@ -79,7 +79,7 @@ class QpDeltaStream {
     coder_->PutCodingQuadtree(writer);
     EXPECT_TRUE(estimator.contexts == writer.contexts) << "the counter saw other bins in CTU " << address;
     ctusStartingWithPredictedQp +=
-        scene_.reconstruction.cuData[address * params_.numPartsInCtu].qp != scene_.ctuQp[address];
+        scene_.reconstruction.CuData()[address * params_.numPartsInCtu].qp != scene_.ctuQp[address];
 
     const bool endsSlice = address == slice.header.lastCtuAddr, endsSubset = params_.wpp && column == 1;
     writer.EncodeBin(kCtxTerminate, endsSlice);

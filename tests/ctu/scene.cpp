@@ -33,11 +33,6 @@ H265EncoderParams ParamsOf(const std::string& settings) {
   return initialised.params;
 }
 
-uint8_t& SampleOf(const H265Frame& frame, int component, int x, int y) {
-  return component == kLuma ? frame.planeY[y * frame.pitch + x]
-                            : frame.planeUV[y * frame.pitch + 2 * x + component - kCb];
-}
-
 void Paint(H265Frame& frame, const Painter& painter) {
   for (const int component : {kLuma, kCb, kCr}) {
     const int scale = component == kLuma ? 1 : 2;
@@ -66,7 +61,7 @@ Scene::Scene(const std::string& settings, SliceType type, int qp)
   for (H265Frame* frame : {&source, &reconstruction, &references[0], &references[1]}) {
     frame->Create(params);
     frame->ExchangeCodingData(MakeCodingData(params));
-    std::fill_n(frame->cuData, params.ctuCount * params.numPartsInCtu,
+    std::fill_n(frame->CuData(), params.ctuCount * params.numPartsInCtu,
                 CuPartData{.predMode = PredMode::kIntra, .qp = ctuQp[0]});
   }
   for (int list = 0; list < kNumRefLists; ++list) {
@@ -95,7 +90,7 @@ void Scene::CodeCtu(int address) {
 CuPartData& Scene::RecordAt(int x, int y) const {
   const int size = params.ctuSize, address = y / size * params.ctuColumns + x / size;
   const int part = PartIndex(x % size / params.partSize, y % size / params.partSize);
-  return reconstruction.cuData[address * params.numPartsInCtu + part];
+  return picture.reconstruction->CuData()[address * params.numPartsInCtu + part];
 }
 
 }  // namespace H265Enc

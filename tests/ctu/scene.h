@@ -24,7 +24,10 @@ using Painter = std::function<int(int component, int x, int y)>;
 
 // Fills the planes and their border.
 void Paint(H265Frame& frame, const Painter& painter);
-uint8_t& SampleOf(const H265Frame& frame, int component, int x, int y);
+template <typename Frame>
+auto& SampleOf(Frame& frame, int component, int x, int y) {
+  return component == kLuma ? frame.Luma().Sample(x, y) : frame.Chroma().Sample(2 * x + component - kCb, y);
+}
 
 // Two painters: one without any structure, and one that a search can descend on.
 int Noise(int component, int x, int y);

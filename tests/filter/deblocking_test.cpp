@@ -71,7 +71,7 @@ class CodedPicture : public TestPicture {
       for (int x = area.x; x < area.x + area.width; x += 4) {
         const int part = PartIndex(x % params.ctuSize / partSize_, y % params.ctuSize / partSize_);
         visit(blocks_[(y * params.width / 4 + x) / 4],
-              reconstruction.cuData[CtuAt(x, y) * params.numPartsInCtu + part]);
+              reconstruction.CuData()[CtuAt(x, y) * params.numPartsInCtu + part]);
       }
     }
   }

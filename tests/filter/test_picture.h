@@ -34,10 +34,10 @@ struct TestPicture {
 
   // The chroma plane's rows follow those of the luma plane.
   int Rows() const { return params.height * 3 / 2; }
-  uint8_t* Row(const H265Frame& frame, int y) const {
-    return y < params.height ? frame.planeY + y * frame.pitch : frame.planeUV + (y - params.height) * frame.pitch;
+  auto* Row(auto& frame, int y) const {
+    return y < params.height ? frame.Luma().Row(y) : frame.Chroma().Row(y - params.height);
   }
-  void Paint(const H265Frame& frame, auto sample) const {
+  void Paint(H265Frame& frame, auto sample) const {
     for (int y = 0; y < Rows(); ++y) {
       for (int x = 0; x < params.width; ++x) Row(frame, y)[x] = static_cast<uint8_t>(sample(x, y));
     }

@@ -42,9 +42,9 @@ class AnalysisRun {
   void Run(int frames, const Painter& paint, const Check& check) {
     for (int index = 0; index < frames; ++index) {
       H265Frame& frame = sequencer_.FindFreeFrame();
-      if (!frame.planeY) frame.Create(params_);
+      if (!frame.HasPlanes()) frame.Create(params_);
       for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) frame.planeY[y * frame.pitch + x] = paint(index, x, y) + 0.5;
+        for (int x = 0; x < frame.width; ++x) frame.Luma().Sample(x, y) = paint(index, x, y) + 0.5;
       }
       sequencer_.InsertInputFrame(frame, 0);
       if (sequencer_.WaitingCount() > params_.gopRefDist) AnalyseOne(check);
@@ -119,17 +119,18 @@ TEST(GpuPasses, DistortionsAreTheEncodersOwnSatds) {
   const auto paint = [](int frame, int x, int y) { return Texture(x + 2 * frame, y) * 0.9 + frame * (x * y % 3); };
   AnalysisRun(192, 192, HOST()).Run(2, paint, [](const H265Frame& frame, const H265Slice&, const GpuMeResults& all) {
     if (frame.idr) return;
-    const uint8_t* const reference = frame.refLists.list[0].frames[0]->planeY;
+    const PlaneView<const uint8_t> picture = frame.Luma(), reference = frame.refLists.list[0].frames[0]->Luma();
     for (int size = 0; size < kGpuBlockSizeCount; ++size) {
       int compared = 0;
       ForEachMiddleBlock(size, [&](int column, int row) {
         if (all.references[0][0]->vectors[size].At(column, row) != MotionVector{8, 0}) return;
         const auto [width, height] = kGpuBlocks[size];
-        const int at = row * height * frame.pitch + column * width;
+        const int x = column * width, y = row * height;
         const int element =
             size < kGpuLargeSizeCount ? column * kRefinedDistortionStride + RefinedPosition(0, 0) : column;
-        EXPECT_EQ(all.references[0][0]->distortions[size].At(element, row),
-                  SatdBlock(frame.planeY + at, frame.pitch, reference + at + 2, frame.pitch, width, height));
+        EXPECT_EQ(
+            all.references[0][0]->distortions[size].At(element, row),
+            SatdBlock(picture.Row(y) + x, picture.pitch, reference.Row(y) + x + 2, reference.pitch, width, height));
         ++compared;
       });
       EXPECT_GT(compared, 0) << "size " << size;

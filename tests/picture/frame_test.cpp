@@ -50,15 +50,16 @@ TEST(Frame, BorderRepeatsTheNearestSampleOfAlignedPlanes) {
     Paint(frame, 0);
     frame.PadBorders();
     EXPECT_EQ(frame.border, params.ctuSize + 16);
-    EXPECT_EQ(
-        (reinterpret_cast<uintptr_t>(frame.planeY) | reinterpret_cast<uintptr_t>(frame.planeUV) | frame.pitch) % 64,
-        0u);
-    EXPECT_NE(frame.pitch % 1024, 0);
+    const PlaneView<const uint8_t> luma = frame.Luma(), chroma = frame.Chroma();
+    EXPECT_EQ((reinterpret_cast<uintptr_t>(luma.data) | reinterpret_cast<uintptr_t>(chroma.data) | luma.pitch) % 64,
+              0u);
+    EXPECT_EQ(chroma.pitch, luma.pitch);
+    EXPECT_NE(luma.pitch % 1024, 0);
     for (int y = -frame.border; y < frame.height + frame.border; ++y) {
       for (int x = -frame.border; x < frame.width + frame.border; ++x) {
         const int nearX = std::clamp(x, 0, frame.width - 1), nearY = std::clamp(y, 0, frame.height - 1);
-        ASSERT_EQ(frame.planeY[y * frame.pitch + x], Sample(0, 0, nearX, nearY)) << x << ", " << y;
-        ASSERT_EQ(frame.planeUV[(y >> 1) * frame.pitch + x], Sample(0, 1 + (x & 1), nearX / 2, nearY / 2));
+        ASSERT_EQ(luma.Sample(x, y), Sample(0, 0, nearX, nearY)) << x << ", " << y;
+        ASSERT_EQ(chroma.Sample(x, y >> 1), Sample(0, 1 + (x & 1), nearX / 2, nearY / 2));
       }
     }
   }

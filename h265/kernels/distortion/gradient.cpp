@@ -16,8 +16,8 @@ struct Sobel {
 
 Sobel SobelAt(const Plane& plane, int x, int y) {
   const auto p = [&](int dx, int dy) -> int {
-    const ptrdiff_t row = std::clamp(y + dy, 0, plane.height - 1);
-    return plane.samples[row * plane.pitch + std::clamp(x + dx, 0, plane.width - 1)];
+    const int row = std::clamp(y + dy, 0, plane.height - 1);
+    return plane.Sample(std::clamp(x + dx, 0, plane.width - 1), row);
   };
   return {(p(-1, -1) + 2 * p(-1, 0) + p(-1, 1)) - (p(1, -1) + 2 * p(1, 0) + p(1, 1)),
           (p(-1, 1) + 2 * p(0, 1) + p(1, 1)) - (p(-1, -1) + 2 * p(0, -1) + p(1, -1))};

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "primitives/plane_view.h"
+
 namespace H265Enc::Gradient {
 
 // The bins' borders depend on these very values, pi's five decimals included.
@@ -19,12 +21,7 @@ inline constexpr float kFirstBin = 2.0f;
 
 inline constexpr int kBlockSize = 4;
 
-struct Plane {
-  const uint8_t* samples;
-  int width;
-  int height;
-  int pitch;
-};
+using Plane = PlaneView<const uint8_t>;
 
 // Writes the histogram of the 4x4 block whose first sample is (x, y).
 using BlockAnalysis = void(const Plane& plane, int x, int y, uint16_t* histogram);

@@ -86,7 +86,7 @@ void Satd8x8Pair(const uint8_t* a, int pitchA, const uint8_t* b, int pitchB, int
 
 void AnalyzeGradient(const uint8_t* plane, uint16_t* histograms4x4, uint16_t* histograms8x8, int width, int height,
                      int pitch) {
-  Gradient::AnalyzePlane({plane, width, height, pitch}, Gradient::AnalyzeBlock, Gradient::MergeHistograms,
+  Gradient::AnalyzePlane({plane, pitch, width, height}, Gradient::AnalyzeBlock, Gradient::MergeHistograms,
                          histograms4x4, histograms8x8);
 }
 

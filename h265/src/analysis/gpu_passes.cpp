@@ -117,7 +117,7 @@ class Pass {
 
   void Upload(const char* label, const H265Frame& frame, const GpuPicture& picture) {
     const TraceTaskScope scope(labels_.site, label);
-    half_.work.EnqueueCopyToGpu(*picture.full, frame.planeY, frame.pitch);
+    half_.work.EnqueueCopyToGpu(*picture.full, frame.Luma().data, frame.Luma().pitch);
   }
 
   void DownSample(const char* label, KrKernel& kernel, const GpuPicture& picture) {

@@ -10,8 +10,7 @@ namespace {
 H265Frame& AppendShadow(H265FrameList& list, const H265Frame& frame) {
   H265Frame& shadow = list.emplace_back();
   static_cast<FramePosition&>(shadow) = frame;
-  shadow.planeY = frame.planeY;
-  shadow.pitch = frame.pitch;
+  shadow.BorrowLuma(frame);
   return shadow;
 }
 

@@ -82,7 +82,7 @@ void AverageBlocks(ConstBlockView a, ConstBlockView b, BlockView to, int width, 
   });
 }
 
-int MaxValue(BasicBlockView<const int16_t> block, int width, int height) {
+int MaxValue(PlaneView<const int16_t> block, int width, int height) {
   __m128i max = Splat16<__m128i>(INT16_MIN);
   WithPredictionWidth(width, [&](auto kWidth) {
     for (int y = 0; y < height; y += 2) {

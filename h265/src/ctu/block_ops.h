@@ -16,7 +16,7 @@ void CopyPlanes(ConstPlanesView from, PlanesView to, int size, bool withChroma);
 // (a + b + 1) >> 1.
 void AverageBlocks(ConstBlockView a, ConstBlockView b, BlockView to, int width, int height);
 
-int MaxValue(BasicBlockView<const int16_t> block, int width, int height);
+int MaxValue(PlaneView<const int16_t> block, int width, int height);
 
 // `width` is a power of two, and the block has at least 16 samples.
 int SumSquaredError(ConstBlockView a, ConstBlockView b, int width, int height);

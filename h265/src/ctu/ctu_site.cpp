@@ -7,7 +7,8 @@
 namespace H265Enc {
 namespace {
 
-PlanesView PlanesOf(const H265Frame& frame) { return {{frame.planeY, frame.pitch}, {frame.planeUV, frame.pitch}}; }
+PlanesView PlanesOf(H265Frame& frame) { return {frame.Luma(), frame.Chroma()}; }
+ConstPlanesView PlanesOf(const H265Frame& frame) { return {frame.Luma(), frame.Chroma()}; }
 
 constexpr int kCacheLine = 64;
 
@@ -27,7 +28,7 @@ void CtuSite::InitCtu(const PictureCoding& pictureCoding, const H265Slice& ctuSl
   heightLeft = params.height - ctuY;
   qp = picture->ctuQp[address];
 
-  CuPartData* const frameCuData = picture->reconstruction->cuData;
+  CuPartData* const frameCuData = picture->reconstruction->CuData();
   cuData = frameCuData + RunOffset(address);
   std::ranges::fill(Records(Root()), CuPartData{.qp = static_cast<int8_t>(qp)});
 
@@ -39,14 +40,14 @@ void CtuSite::InitCtu(const PictureCoding& pictureCoding, const H265Slice& ctuSl
   runs_[1][0] = runAt(-1, 0);
   runs_[1][1] = cuData;
 
-  reconstruction_ = PlanesOf(*picture->reconstruction).At(ctuX, ctuY);
+  reconstruction_ = PlanesOf(*picture->reconstruction).Crop(ctuX, ctuY);
   FetchSource();
   PrefetchNextCtu();
 }
 
 // The part of a CTU that passes the picture's edge comes from the frame's border and is never looked at.
 void CtuSite::FetchSource() {
-  CopyPlanes(PlanesOf(*picture->source).At(ctuX, ctuY), source_.View(), params.ctuSize, /*withChroma=*/true);
+  CopyPlanes(PlanesOf(*picture->source).Crop(ctuX, ctuY), source_.View(), params.ctuSize, /*withChroma=*/true);
 }
 
 // A CTU's rows lie too far apart for the processor to guess them, and most of them come from main memory.
@@ -54,12 +55,13 @@ void CtuSite::PrefetchNextCtu() const {
   if (widthLeft <= params.ctuSize) return;
   const auto prefetchRecords = [&](const CuPartData* run) {
     const auto* next = reinterpret_cast<const uint8_t*>(run + params.numPartsInCtu);
-    PrefetchRows({next, kCacheLine}, static_cast<int>(params.numPartsInCtu * sizeof *run / kCacheLine));
+    const int lines = static_cast<int>(params.numPartsInCtu * sizeof *run / kCacheLine);
+    PrefetchRows({next, kCacheLine, kCacheLine, lines}, lines);
   };
   const int nextX = ctuX + params.ctuSize;
   const auto prefetchSamples = [&](const H265Frame& frame, int x) {
     if (nextX % kCacheLine != 0) return;
-    const ConstPlanesView planes = PlanesOf(frame).At(x, ctuY);
+    const ConstPlanesView planes = PlanesOf(frame).Crop(x, ctuY);
     PrefetchRows(planes.luma, params.ctuSize);
     PrefetchRows(planes.chroma, params.ctuSize / 2);
   };

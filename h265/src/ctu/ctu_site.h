@@ -46,9 +46,9 @@ class CtuSite {
   // What bits, in 1/256, are worth in squared error.
   double RateCost(int bits) const { return bits * slice->rd.lambda; }
 
-  ConstPlanesView Source(int atX, int atY) const { return source_.View().At(atX, atY); }
+  ConstPlanesView Source(int atX, int atY) const { return source_.View().Crop(atX, atY); }
   ConstPlanesView Source(const QuadBlock& block) const { return Source(block.x, block.y); }
-  PlanesView Reconstruction(const QuadBlock& block) const { return reconstruction_.At(block.x, block.y); }
+  PlanesView Reconstruction(const QuadBlock& block) const { return reconstruction_.Crop(block.x, block.y); }
 
   int PartIndexAt(int atX, int atY) const {
     return PartIndex(atX >> params.log2MinTuSize, atY >> params.log2MinTuSize);
@@ -66,7 +66,7 @@ class CtuSite {
   void FillRecords(const PuRect& rect, const CuPartData& record) const;
   PuRecords GatherPuRecords(const QuadBlock& cu) const;
   // A record of this CTU in another picture's coding data.
-  const CuPartData* CollocatedRun(const H265Frame& frame) const { return frame.cuData + RunOffset(ctbAddr); }
+  const CuPartData* CollocatedRun(const H265Frame& frame) const { return frame.CuData() + RunOffset(ctbAddr); }
 
   // The record at a position in this CTU or in those to its left and above. Null outside the picture or the slice, and
   // in CTUs that come later.

@@ -29,7 +29,7 @@ bool FinalPass::StaysEmpty(const QuadBlock& cu) const {
 void FinalPass::EncodeChromaCu(const QuadBlock& cu) {
   const CuPartData& first = site_.cuData[cu.absPartIdx];
   if (!first.IsIntra() && !site_.params.chromaRd) {
-    const PlanesView to = first.skip ? site_.Reconstruction(cu) : inter_.prediction.View().At(cu.x, cu.y);
+    const PlanesView to = first.skip ? site_.Reconstruction(cu) : inter_.prediction.View().Crop(cu.x, cu.y);
     compensator_.PredictInterChromaCu(cu, site_.GatherPuRecords(cu), to.chroma);
   }
   if (first.skip) return;
@@ -69,7 +69,7 @@ unsigned FinalPass::EncodeChromaTransformTree(const QuadBlock& node, int tuDepth
 }
 
 TuJob FinalPass::JobFor(const QuadBlock& node, int intraMode, Plane plane) const {
-  const BlockView prediction = intraMode == kNoIntraMode ? inter_.prediction.View().At(node.x, node.y)[plane]
+  const BlockView prediction = intraMode == kNoIntraMode ? inter_.prediction.View().Crop(node.x, node.y)[plane]
                                                          : PredictIntraTu(site_, node, intraMode, plane);
   return {node, intraMode, prediction, site_.Reconstruction(node)[plane]};
 }

@@ -109,7 +109,7 @@ void ModeDecision::Commit(const QuadBlock& cu, const CuCandidate& winner) {
   const bool staysEmpty = winner.IsSkip() || (!winner.hasResidual && !site_.params.rdoq);
   decidedInter_.staysEmpty[cu.absPartIdx] = staysEmpty;
   if (staysEmpty) return;
-  CopyPlanes(winner.prediction.View(), decidedInter_.prediction.View().At(cu.x, cu.y), cu.Size(), withChroma);
+  CopyPlanes(winner.prediction.View(), decidedInter_.prediction.View().Crop(cu.x, cu.y), cu.Size(), withChroma);
 }
 
 // Later pictures read these records when they look at the depths of this CTU.

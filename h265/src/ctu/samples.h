@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "h265/src/picture/coding_data.h"
+#include "primitives/plane_view.h"
 
 namespace H265Enc {
 
@@ -13,28 +14,18 @@ enum class Plane { kLuma, kChroma };
 
 constexpr int RowsOf(Plane plane, int lumaRows) { return plane == Plane::kLuma ? lumaRows : lumaRows >> 1; }
 
-template <typename Sample>
-struct BasicBlockView {
-  Sample* data;
-  int pitch;
-
-  Sample* Row(int y) const { return data + static_cast<ptrdiff_t>(y) * pitch; }
-  BasicBlockView At(int x, int y) const { return {Row(y) + x, pitch}; }
-  operator BasicBlockView<const Sample>() const { return {data, pitch}; }
-};
-
-using BlockView = BasicBlockView<uint8_t>;
-using ConstBlockView = BasicBlockView<const uint8_t>;
+using BlockView = PlaneView<uint8_t>;
+using ConstBlockView = PlaneView<const uint8_t>;
 
 // Both planes of a block.
 template <typename Sample>
 struct BasicPlanesView {
-  BasicBlockView<Sample> luma;
-  BasicBlockView<Sample> chroma;
+  PlaneView<Sample> luma;
+  PlaneView<Sample> chroma;
 
   // The offset is in luma samples.
-  BasicPlanesView At(int x, int y) const { return {luma.At(x, y), chroma.At(x, y >> 1)}; }
-  BasicBlockView<Sample> operator[](Plane plane) const { return plane == Plane::kLuma ? luma : chroma; }
+  BasicPlanesView Crop(int x, int y) const { return {luma.Crop(x, y), chroma.Crop(x, y >> 1)}; }
+  PlaneView<Sample> operator[](Plane plane) const { return plane == Plane::kLuma ? luma : chroma; }
   operator BasicPlanesView<const Sample>() const { return {luma, chroma}; }
 };
 
@@ -45,8 +36,12 @@ using ConstPlanesView = BasicPlanesView<const uint8_t>;
 struct CuSamples {
   static constexpr int kPitch = kMaxCtuSize;
 
-  PlanesView View() { return {{luma, kPitch}, {chroma, kPitch}}; }
-  ConstPlanesView View() const { return {{luma, kPitch}, {chroma, kPitch}}; }
+  PlanesView View() {
+    return {{luma, kPitch, kMaxCtuSize, kMaxCtuSize}, {chroma, kPitch, kMaxCtuSize, kMaxCtuSize / 2}};
+  }
+  ConstPlanesView View() const {
+    return {{luma, kPitch, kMaxCtuSize, kMaxCtuSize}, {chroma, kPitch, kMaxCtuSize, kMaxCtuSize / 2}};
+  }
 
   alignas(64) uint8_t luma[kPitch * kMaxCtuSize];
   alignas(64) uint8_t chroma[kPitch * kMaxCtuSize / 2];

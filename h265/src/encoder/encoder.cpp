@@ -82,8 +82,8 @@ H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H2
 
 void H265Encoder::TakeIn(const zvxSurfaceData& surface) {
   H265Frame& frame = sequencer_.FindFreeFrame();
-  if (!frame.planeY) frame.Create(params_);
-  if (frame.cuData) spareCodingData_.push_back(frame.ExchangeCodingData({}));
+  if (!frame.HasPlanes()) frame.Create(params_);
+  if (frame.CuData()) spareCodingData_.push_back(frame.ExchangeCodingData({}));
   frame.CopyFromSurface(surface);
   sequencer_.InsertInputFrame(frame, surface.timeStamp);
 }
@@ -147,7 +147,7 @@ H265Encoder::Verdict H265Encoder::PadToMinimumSize(const H265Frame& frame, NalWr
 }
 
 void H265Encoder::ProvideCodingData() {
-  if (reconstruction_.cuData) return;
+  if (reconstruction_.CuData()) return;
   if (spareCodingData_.empty()) spareCodingData_.push_back(MakeCodingData(params_));
   reconstruction_.ExchangeCodingData(std::move(spareCodingData_.back()));
   spareCodingData_.pop_back();

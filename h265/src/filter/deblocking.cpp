@@ -20,9 +20,9 @@ class EdgeWalk {
   explicit EdgeWalk(const FilterSite& site)
       : site_(site),
         params_(site.params),
-        pitch_(site.reconstruction.pitch),
-        luma_(site.reconstruction.planeY + site.Y() * pitch_ + site.X()),
-        chroma_(site.reconstruction.planeUV + site.Y() / 2 * pitch_ + site.X()),
+        pitch_(site.reconstruction.Luma().pitch),
+        luma_(&site.reconstruction.Luma().Sample(site.X(), site.Y())),
+        chroma_(&site.reconstruction.Chroma().Sample(site.X(), site.Y() / 2)),
         extent_(kVertical ? site.Width() : site.Height()),
         behind_(kVertical ? site.LeftAddress() : site.AboveAddress()) {}
 
@@ -47,7 +47,7 @@ class EdgeWalk {
   };
 
   Records RecordsOf(int ctu) const {
-    const auto first = [&](int address) { return site_.reconstruction.cuData + address * params_.numPartsInCtu; };
+    const auto first = [&](int address) { return site_.reconstruction.CuData() + address * params_.numPartsInCtu; };
     const int behind = behind_ == FilterSite::kNoCtu ? behind_ : behind_ + ctu - site_.Address();
     return {first(ctu), site_.MayFilterAcross(ctu, behind) ? first(behind) : nullptr};
   }

@@ -67,16 +67,16 @@ void FindBandOffsets(const SaoTypeStats& stats, double lambda, SaoCompParams& pa
 }
 
 SaoStatsCtu LumaOf(const FilterSite& site) {
-  const auto firstSample = [&](const H265Frame& frame) { return frame.planeY + site.Y() * frame.pitch + site.X(); };
+  const auto firstSample = [&](const H265Frame& frame) { return &frame.Luma().Sample(site.X(), site.Y()); };
   const auto usable = [&](int neighbour, SaoNeighbour bit) {
     return site.MayFilterAcross(site.Address(), neighbour) ? bit : 0;
   };
   return {
       .compIdx = kLuma,
       .rec = firstSample(site.reconstruction),
-      .recPitch = site.reconstruction.pitch,
+      .recPitch = site.reconstruction.Luma().pitch,
       .org = firstSample(site.source),
-      .orgPitch = site.source.pitch,
+      .orgPitch = site.source.Luma().pitch,
       .width = site.Width(),
       .height = site.Height(),
       .orgStepLog2 = 0,

@@ -53,8 +53,8 @@ void SaoFilter::FilterCtuRow(H265Frame& frame, int y, std::span<const SaoCtuPara
 
 void SaoFilter::FilterCtu(H265Frame& frame, int x, int y, const SaoCompParams& luma, const Column& left) {
   SetCtuOffsets(luma);
-  Kernels().SaoApplyCtu8u({.plane = frame.planeY + y * frame.pitch + x,
-                           .pitch = frame.pitch,
+  Kernels().SaoApplyCtu8u({.plane = &frame.Luma().Sample(x, y),
+                           .pitch = frame.Luma().pitch,
                            .typeIdx = luma.typeIdx,
                            .leftColumn = left.data(),
                            .aboveRow = aboveRow_.data() + kRowMarginBefore + x,
@@ -78,14 +78,13 @@ void SaoFilter::SetCtuOffsets(const SaoCompParams& luma) {
 }
 
 void SaoFilter::SaveRow(const H265Frame& frame, int y, std::vector<uint8_t>& saved) const {
-  opxsCopy_8u(frame.planeY + y * frame.pitch, saved.data() + kRowMarginBefore, params_.width);
+  opxsCopy_8u(frame.Luma().Row(y), saved.data() + kRowMarginBefore, params_.width);
 }
 
 // With the corner below the CTU. Below the picture it reads the frame's border.
 void SaoFilter::SaveColumn(const H265Frame& frame, int x, int y, Column& saved) const {
-  const ptrdiff_t pitch = frame.pitch;
-  const uint8_t* const top = frame.planeY + y * pitch + x;
-  for (int i = 0, last = params_.ctuSize; i <= last; ++i) saved[i] = top[i * pitch];
+  const PlaneView<const uint8_t> luma = frame.Luma();
+  for (int i = 0, last = params_.ctuSize; i <= last; ++i) saved[i] = luma.Sample(x, y + i);
 }
 
 }  // namespace H265Enc

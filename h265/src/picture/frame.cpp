@@ -39,51 +39,54 @@ void H265Frame::Create(const H265EncoderParams& params) {
   width = params.width;
   height = params.height;
   border = params.ctuSize + kBorderBeyondCtu;
-  pitch = ChoosePitch(width + 2 * border);
+  pitch_ = ChoosePitch(width + 2 * border);
 
   // A spare row at either end takes the shift that aligns the first sample, and the overshoot of vector loads.
   const int lumaRows = height + 2 * border;
   const int rows = 1 + lumaRows + lumaRows / 2 + 1;
-  if (int64_t{rows} * pitch > INT32_MAX) throw std::bad_alloc();
-  samples_ = AlignedBuffer<uint8_t>(rows * pitch);
-  uint8_t* const firstRow = samples_.data() + pitch + AlignUp(border, OPX_BLOCK_ALIGNMENT);
-  planeY = firstRow + border * pitch;
-  planeUV = firstRow + (lumaRows + border / 2) * pitch;
+  if (int64_t{rows} * pitch_ > INT32_MAX) throw std::bad_alloc();
+  samples_ = AlignedBuffer<uint8_t>(rows * pitch_);
+  uint8_t* const firstRow = samples_.data() + pitch_ + AlignUp(border, OPX_BLOCK_ALIGNMENT);
+  planeY_ = firstRow + border * pitch_;
+  planeUV_ = firstRow + (lumaRows + border / 2) * pitch_;
 }
 
-CodingData H265Frame::ExchangeCodingData(CodingData data) {
-  cuData = data.data();
-  return std::exchange(codingData_, std::move(data));
-}
+CodingData H265Frame::ExchangeCodingData(CodingData data) { return std::exchange(codingData_, std::move(data)); }
 
 void H265Frame::SwapBuffers(H265Frame& other) {
   std::swap(samples_, other.samples_);
-  std::swap(planeY, other.planeY);
-  std::swap(planeUV, other.planeUV);
+  std::swap(planeY_, other.planeY_);
+  std::swap(planeUV_, other.planeUV_);
   std::swap(codingData_, other.codingData_);
-  std::swap(cuData, other.cuData);
 }
 
 void H265Frame::CopyFromSurface(const zvxSurfaceData& surface) {
-  opxiCopy_8u_C1R(surface.y, surface.pitchLow, planeY, pitch, {width, height});
-  opxiCopy_8u_C1R(surface.uv, surface.pitchLow, planeUV, pitch, {width, height / 2});
+  opxiCopy_8u_C1R(surface.y, surface.pitchLow, planeY_, pitch_, {width, height});
+  opxiCopy_8u_C1R(surface.uv, surface.pitchLow, planeUV_, pitch_, {width, height / 2});
 }
 
 void H265Frame::PadBorders() {
-  opxiExpandPlane_8u_C1IR(planeY, width, height, pitch, border, OPX_LAYOUT_FRAME);
+  opxiExpandPlane_8u_C1IR(planeY_, width, height, pitch_, border, OPX_LAYOUT_FRAME);
   PadChroma();
+}
+
+void H265Frame::BorrowLuma(const H265Frame& owner) {
+  planeY_ = owner.planeY_;
+  pitch_ = owner.pitch_;
+  width = owner.width;
+  height = owner.height;
 }
 
 void H265Frame::PadChroma() {
   const int chromaBorder = border / 2;
-  uint8_t* const lastRow = planeUV + (height / 2 - 1) * pitch;
-  for (uint8_t* row = planeUV; row <= lastRow; row += pitch) {
+  uint8_t* const lastRow = planeUV_ + (height / 2 - 1) * pitch_;
+  for (uint8_t* row = planeUV_; row <= lastRow; row += pitch_) {
     FillPairs(row - border, row, chromaBorder);
     FillPairs(row + width, row + width - 2, chromaBorder);
   }
   for (int i = 1; i <= chromaBorder; ++i) {
-    opxsCopy_8u(planeUV - border, planeUV - border - i * pitch, width + 2 * border);
-    opxsCopy_8u(lastRow - border, lastRow - border + i * pitch, width + 2 * border);
+    opxsCopy_8u(planeUV_ - border, planeUV_ - border - i * pitch_, width + 2 * border);
+    opxsCopy_8u(lastRow - border, lastRow - border + i * pitch_, width + 2 * border);
   }
 }
 

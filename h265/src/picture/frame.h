@@ -7,6 +7,7 @@
 #include "h265/src/params/encoder_params.h"
 #include "h265/src/picture/coding_data.h"
 #include "primitives/aligned_buffer.h"
+#include "primitives/plane_view.h"
 #include "zvx/encode.h"
 #include "zvx/frame.h"
 
@@ -85,12 +86,23 @@ class H265Frame : public FramePosition {
   // Repeats the edge samples over the border, for motion vectors that point outside the picture.
   void PadBorders();
 
-  CuPartData* cuData = nullptr;  // `numPartsInCtu` records per CTU
-  // The picture's first samples, inside the border. They and the pitch are multiples of 64, and a vector load may pass
-  // the border by as many bytes.
-  uint8_t* planeY = nullptr;
-  uint8_t* planeUV = nullptr;
-  int pitch = 0;  // of both planes, and the same in all frames of an encoder
+  // Shows the luma of `owner`, which outlives this frame, in place of planes of its own: for a frame that only stands
+  // in for another.
+  void BorrowLuma(const H265Frame& owner);
+
+  // The picture's planes, inside the border: luma, and chroma as interleaved U/V pairs in half as many rows. Their
+  // first samples and the pitch are multiples of 64, and a vector load may pass the border by as many bytes. The pitch
+  // is the same in all frames of an encoder. Null views before `Create`.
+  PlaneView<uint8_t> Luma() { return {planeY_, pitch_, width, height}; }
+  PlaneView<const uint8_t> Luma() const { return {planeY_, pitch_, width, height}; }
+  PlaneView<uint8_t> Chroma() { return {planeUV_, pitch_, width, height / 2}; }
+  PlaneView<const uint8_t> Chroma() const { return {planeUV_, pitch_, width, height / 2}; }
+  bool HasPlanes() const { return planeY_ != nullptr; }
+
+  // `numPartsInCtu` records per CTU, or null without coding data.
+  CuPartData* CuData() { return codingData_.data(); }
+  const CuPartData* CuData() const { return codingData_.data(); }
+
   int width = 0;
   int height = 0;
   int border = 0;  // in luma samples
@@ -100,6 +112,9 @@ class H265Frame : public FramePosition {
   void PadChroma();
 
   AlignedBuffer<uint8_t> samples_;
+  uint8_t* planeY_ = nullptr;
+  uint8_t* planeUV_ = nullptr;
+  int pitch_ = 0;  // of both planes
   CodingData codingData_;
 };
 

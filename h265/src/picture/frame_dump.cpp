@@ -44,11 +44,11 @@ void FrameDump::GatherPlanes(const H265Frame& picture) {
 
   uint8_t* out = bytes_.data();
   for (int y = 0; y < height; ++y) {
-    out = std::copy_n(picture.planeY + (params_.cropTop + y) * picture.pitch + params_.cropLeft, width, out);
+    out = std::copy_n(picture.Luma().Row(params_.cropTop + y) + params_.cropLeft, width, out);
   }
   for (int component = 0; component < 2; ++component) {
     for (int y = 0; y < height / 2; ++y) {
-      const uint8_t* const row = picture.planeUV + (params_.cropTop / 2 + y) * picture.pitch + params_.cropLeft;
+      const uint8_t* const row = picture.Chroma().Row(params_.cropTop / 2 + y) + params_.cropLeft;
       for (int x = component; x < width; x += 2) *out++ = row[x];
     }
   }

@@ -63,7 +63,7 @@ inline void AnalyzeInnerBlock(const Plane& plane, int x, int y, uint16_t* histog
   const ptrdiff_t pitch = plane.pitch;
   int32_t bins[kBlockSize * kBlockSize], magnitudes[kBlockSize * kBlockSize];
   for (int row = 0; row < kBlockSize; row += kRowsPerVector) {
-    const uint8_t* const samples = plane.samples + (y + row) * pitch + x;
+    const uint8_t* const samples = plane.Row(y + row) + x;
     const Lanes above = LoadTriples(samples - pitch, pitch), below = LoadTriples(samples + pitch, pitch);
     const Lanes outerRows = Add16(Weigh(above, 1, 0, -1), Weigh(below, 1, 0, -1));
     const Ints h = AddWords(Add16(outerRows, Weigh(LoadTriples(samples, pitch), 2, 0, -2)));
@@ -87,7 +87,7 @@ inline void MergeSaturating(const uint16_t* top, const uint16_t* bottom, uint16_
 
 inline void AnalyzeGradient(const uint8_t* plane, uint16_t* histograms4x4, uint16_t* histograms8x8, int width,
                             int height, int pitch) {
-  AnalyzePlane({plane, width, height, pitch}, AnalyzeInnerBlock, MergeSaturating, histograms4x4, histograms8x8);
+  AnalyzePlane({plane, pitch, width, height}, AnalyzeInnerBlock, MergeSaturating, histograms4x4, histograms8x8);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void InterDecision::PredictInterCu(const QuadBlock& cu, CuCandidate& candidate) 
   // Backwards, because the search still holds the last PU's interpolations.
   for (int i = PuCount(partMode) - 1; i >= 0; --i) {
     const PuRect rect = GetPuRect(cu, partMode, i);
-    search_.PredictInterLumaPu(rect, candidate.pus[i].GetMotion(), to.luma.At(rect.x - cu.x, rect.y - cu.y));
+    search_.PredictInterLumaPu(rect, candidate.pus[i].GetMotion(), to.luma.Crop(rect.x - cu.x, rect.y - cu.y));
   }
   if (site_.params.chromaRd) compensator_.PredictInterChromaCu(cu, candidate.pus, to.chroma);
 }

@@ -24,7 +24,7 @@ class InterResidual {
   struct Node {
     Node Below(const QuadBlock& inner) const {
       const int x = inner.x - block.x, y = inner.y - block.y;
-      return {inner, prediction.At(x, y), reconstruction.At(x, y)};
+      return {inner, prediction.Crop(x, y), reconstruction.Crop(x, y)};
     }
     TuJob Job(Plane plane) const { return {block, kNoIntraMode, prediction[plane], reconstruction[plane]}; }
 

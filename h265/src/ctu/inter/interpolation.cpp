@@ -10,10 +10,11 @@ namespace {
 // Room for a block, or for the rows that its vertical pass needs.
 struct Intermediate {
   static constexpr int kPitch = kMaxCtuSize;
+  static constexpr int kRows = kMaxCtuSize + kLumaTapCount - 1;
 
-  IntermediateView View() { return {values, kPitch}; }
+  IntermediateView View() { return {values, kPitch, kMaxCtuSize, kRows}; }
 
-  alignas(64) int16_t values[kPitch * (kMaxCtuSize + kLumaTapCount - 1)];
+  alignas(64) int16_t values[kPitch * kRows];
 };
 
 // One luma value at 14-bit scale, in 32 bits.
@@ -23,7 +24,7 @@ int WideLumaValue(const RefBlock& ref, int x, int y) {
                                                      {-1, 4, -11, 40, 40, -11, 4, -1},
                                                      {0, 1, -5, 17, 58, -10, 4, -1}};
   constexpr int kBefore = Interpolator<Plane::kLuma>::kRowsBefore;
-  const ConstBlockView taps = ref.samples.At(x - kBefore, y - kBefore);
+  const ConstBlockView taps = ref.samples.Crop(x - kBefore, y - kBefore);
   int sum = 0;
   for (int row = 0; row < kLumaTapCount; ++row) {
     for (int column = 0; column < kLumaTapCount; ++column) {

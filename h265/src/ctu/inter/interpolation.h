@@ -18,8 +18,8 @@ struct RefBlock {
 };
 
 // Values at 14-bit scale, before the two lists are averaged.
-using IntermediateView = BasicBlockView<int16_t>;
-using ConstIntermediateView = BasicBlockView<const int16_t>;
+using IntermediateView = PlaneView<int16_t>;
+using ConstIntermediateView = PlaneView<const int16_t>;
 
 // For blocks of one size in one plane.
 template <Plane kPlane>
@@ -41,7 +41,7 @@ class Interpolator {
 
   // The horizontal pass over `rows` rows from `firstRow` on, and the vertical pass over its result from the first tap.
   void FilterRows(const RefBlock& ref, int firstRow, int rows, IntermediateView to) const {
-    InterpFirstPass(ref.samples.At(-kBytesBefore, firstRow).data, ref.samples.pitch, to.data, to.pitch, ref.fracX,
+    InterpFirstPass(ref.samples.Crop(-kBytesBefore, firstRow).data, ref.samples.pitch, to.data, to.pitch, ref.fracX,
                     width_, rows, kFirstPassTo14Bits, InterpDirection::kHorizontal, kKind);
   }
   void FilterColumns(ConstIntermediateView rows, int fracY, IntermediateView to) const {

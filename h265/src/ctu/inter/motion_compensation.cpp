@@ -9,7 +9,7 @@ void MotionCompensator::PredictInterChromaPu(const PuRect& rect, const Motion& m
     const H265Frame& reference = site_.RefFrame(list, motion.refIdx[list]);
     const MotionVector mv = bounds_.ClipMv(motion.mv[list]);
     const int x = site_.ctuX + rect.x + 2 * (mv.x >> 3), y = (site_.ctuY + rect.y) / 2 + (mv.y >> 3);
-    return RefBlock{ConstBlockView{reference.planeUV, reference.pitch}.At(x, y), mv.x & 7, mv.y & 7};
+    return RefBlock{reference.Chroma().Crop(x, y), mv.x & 7, mv.y & 7};
   };
   const Interpolator<Plane::kChroma> interpolator(rect.width, rect.height / 2);
   if (motion.IsBi() && !HasIdenticalBiMotion(motion)) {
@@ -22,7 +22,7 @@ void MotionCompensator::PredictInterChromaPu(const PuRect& rect, const Motion& m
 void MotionCompensator::PredictInterChromaCu(const QuadBlock& cu, const PuRecords& pus, BlockView to) const {
   for (int i = 0; i < PuCount(pus[0].partMode); ++i) {
     const PuRect rect = GetPuRect(cu, pus[0].partMode, i);
-    PredictInterChromaPu(rect, pus[i].GetMotion(), to.At(rect.x - cu.x, (rect.y - cu.y) / 2));
+    PredictInterChromaPu(rect, pus[i].GetMotion(), to.Crop(rect.x - cu.x, (rect.y - cu.y) / 2));
   }
 }
 

@@ -21,7 +21,7 @@ int PuMeter::Measure(RefVectors refs, Metric metric) {
 
 ConstBlockView PuMeter::Prediction(RefVectors refs) {
   if (refs.IsUni() && refs.first.IsInteger()) return predictor_.Samples(refs.first);
-  const BlockView prediction{prediction_, CuSamples::kPitch};
+  const BlockView prediction{prediction_, CuSamples::kPitch, kMaxCtuSize, kMaxCtuSize};
   predictor_.Predict(refs, prediction);
   return prediction;
 }

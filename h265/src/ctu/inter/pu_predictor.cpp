@@ -17,7 +17,7 @@ void PuPredictor::StartCtu() {
   for (int list = 0; list < site_.NumRefLists(); ++list) {
     for (int refIdx = 0; refIdx < site_.slice->numRefIdx[list]; ++refIdx) {
       const H265Frame& frame = site_.RefFrame(list, refIdx);
-      ctuInPictures_[PictureOf(list, refIdx)] = ConstBlockView{frame.planeY, frame.pitch}.At(site_.ctuX, site_.ctuY);
+      ctuInPictures_[PictureOf(list, refIdx)] = frame.Luma().Crop(site_.ctuX, site_.ctuY);
     }
   }
 }
@@ -79,7 +79,7 @@ PuPredictor::Kept& PuPredictor::Block(RefVector ref) {
   } else if (place.fracX == 0) {
     block.endRow = RowsToFilter(place.fracY, height + 1);
     block.values = Allocate(block.endRow);
-    LumaInterpolator(rect_.width, block.endRow).PredictIntermediate(place, {block.values, pitch_});
+    LumaInterpolator(rect_.width, block.endRow).PredictIntermediate(place, InArena(block.values, block.endRow));
   } else {
     // The search patterns begin at their top, so one more row also serves their lower points.
     constexpr int kTapRows = kLumaTapCount - 1;
@@ -87,7 +87,7 @@ PuPredictor::Kept& PuPredictor::Block(RefVector ref) {
     block.endRow = RowsToFilter(place.fracY, rows.count - kTapRows);
     block.values = Allocate(block.endRow);
     LumaInterpolator(rect_.width, block.endRow)
-        .FilterColumns({rows.values, pitch_}, place.fracY, {block.values, pitch_});
+        .FilterColumns(InArena(rows.values, rows.count), place.fracY, InArena(block.values, block.endRow));
   }
   return block;
 }
@@ -118,7 +118,7 @@ PuPredictor::Rows PuPredictor::FilteredRows(RefVector ref, int firstRow, int row
   if (pass.generation != generation_ || pass.mv.x != ref.mv.x || first < pass.firstRow || first + rows > pass.endRow) {
     pass = {generation_, Allocate(rows + spareRows), ref.mv, false, first, first + rows + spareRows};
     LumaInterpolator(rect_.width, rect_.height)
-        .FilterRows(Locate(ref), firstRow, rows + spareRows, {pass.values, pitch_});
+        .FilterRows(Locate(ref), firstRow, rows + spareRows, InArena(pass.values, rows + spareRows));
   }
   return {pass.values + (first - pass.firstRow) * pitch_, pass.endRow - first};
 }
@@ -126,7 +126,7 @@ PuPredictor::Rows PuPredictor::FilteredRows(RefVector ref, int firstRow, int row
 bool PuPredictor::HasSaturated(RefVector ref, Kept& block) const {
   block.mayHaveSaturated =
       block.mayHaveSaturated &&
-      LumaInterpolator(rect_.width, rect_.height).HasSaturated(Locate(ref), {block.values, pitch_});
+      LumaInterpolator(rect_.width, rect_.height).HasSaturated(Locate(ref), InArena(block.values, rect_.height));
   return block.mayHaveSaturated;
 }
 

@@ -50,7 +50,7 @@ class PuPredictor {
 
   // The samples at the integer part of the vector.
   ConstBlockView Samples(RefVector ref) const {
-    return ctuInPictures_[ref.picture].At(rect_.x + (ref.mv.x >> 2), rect_.y + (ref.mv.y >> 2));
+    return ctuInPictures_[ref.picture].Crop(rect_.x + (ref.mv.x >> 2), rect_.y + (ref.mv.y >> 2));
   }
 
   void Predict(RefVectors refs, BlockView to);
@@ -77,6 +77,7 @@ class PuPredictor {
   static constexpr int kArenaValues = 128 * 1024;
 
   RefBlock Locate(RefVector ref) const { return {Samples(ref), ref.mv.x & 3, ref.mv.y & 3}; }
+  IntermediateView InArena(int16_t* values, int rows) const { return {values, pitch_, rect_.width, rows}; }
   Kept& Block(RefVector ref);
   // The rows of a block at this fraction, when `rowsThere` of them could be filtered.
   int RowsToFilter(int fracY, int rowsThere) const;

@@ -69,7 +69,7 @@ VectorCost VectorSearch::Run(const PuRect& rect) {
   int lowest = best_.cost;
   for (int i = 0; i < count; ++i) {
     const Offset offset = kSquare[(first + i) % kSquarePoints];
-    sads[i] = meter_.Sad(samples.At(distance * offset.x, distance * offset.y));
+    sads[i] = meter_.Sad(samples.Crop(distance * offset.x, distance * offset.y));
     lowest = std::min(lowest, sads[i]);
   }
   if (lowest >= best_.cost) return improving;

@@ -7,13 +7,13 @@ namespace H265Enc {
 
 template <int kMaxSize>
 void LumaSnapshot<kMaxSize>::Save(ConstBlockView block, int size, const H265RateEstimator& rateEst) {
-  CopyBlock(block, {samples_, size}, size, size);
+  CopyBlock(block, {samples_, size, size, size}, size, size);
   contexts_ = rateEst.contexts;
 }
 
 template <int kMaxSize>
 void LumaSnapshot<kMaxSize>::Restore(BlockView block, int size, H265RateEstimator& rateEst) const {
-  CopyBlock({samples_, size}, block, size, size);
+  CopyBlock({samples_, size, size, size}, block, size, size);
   rateEst.contexts = contexts_;
 }
 

@@ -92,7 +92,7 @@ IntraCandidateList& IntraModeRanking::DecideIntraLumaMode(const QuadBlock& pu, c
 
 ConstBlockView IntraModeRanking::Predict(const QuadBlock& tu, int mode) {
   if (tu.log2Size != pu_.log2Size) return PredictIntraTu(site_, tu, mode, Plane::kLuma);
-  const ConstBlockView kept{KeptPrediction(mode), tu.Size()};
+  const ConstBlockView kept{KeptPrediction(mode), tu.Size(), tu.Size(), tu.Size()};
   if (!IsHorizontalIntraMode(mode)) return kept;
   const BlockView inPicture = site_.Reconstruction(tu).luma;
   Transpose(kept, inPicture, tu.Size());
@@ -123,13 +123,13 @@ void IntraModeRanking::PrepareWholePu() {
     smoothedRefs_ = refs_;
     SmoothIntraRefs(site_.sps, size, smoothedRefs_);
   }
-  Transpose(site_.Source(pu_).luma, {transposedSource_, size}, size);
+  Transpose(site_.Source(pu_).luma, {transposedSource_, size, size, size}, size);
 }
 
 void IntraModeRanking::PredictModes(uint64_t modes) {
   const int size = pu_.Size();
   for (const int mode : {kIntraPlanar, kIntraDc})
-    PredictIntraLuma(RefsFor(mode), mode, size, {KeptPrediction(mode), size});
+    PredictIntraLuma(RefsFor(mode), mode, size, {KeptPrediction(mode), size, size, size});
   switch (site_.params.intraCandidateSource) {
     case IntraCandidateSource::kGpu:
       return ForEachMode(modes & kAngularModes, [&](int mode) { PredictAngularMode(mode); });
@@ -152,7 +152,7 @@ IntraCandidate IntraModeRanking::Measure(int mode) {
 int IntraModeRanking::MeasureWholePu(int mode) {
   const int size = pu_.Size();
   const ConstBlockView source =
-      IsHorizontalIntraMode(mode) ? ConstBlockView{transposedSource_, size} : site_.Source(pu_).luma;
+      IsHorizontalIntraMode(mode) ? ConstBlockView{transposedSource_, size, size, size} : site_.Source(pu_).luma;
   return SatdBlock(source.data, source.pitch, KeptPrediction(mode), size, size, size);
 }
 

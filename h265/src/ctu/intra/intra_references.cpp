@@ -46,7 +46,7 @@ class ReferenceGatherer {
 
     Copy(Sample(-1, -1), Ref(0), 1 + kSize);
     CopyRun(Sample(0, -1), kBytes, Ref(kAbove), aboveRight);
-    const ConstBlockView left{Sample(-1, 0), picture_.pitch};
+    const ConstBlockView left = picture_.Crop(-kBytes, 0, kBytes, 2 * kSize);
     uint8_t* const leftRefs = Ref(kLeft);
     for (int y = 0; y < kSize; ++y) Copy(left.Row(y), leftRefs + y * kBytes);
     CopyRun(left.data, left.pitch, leftRefs, belowLeft);
