@@ -26,7 +26,7 @@ using Bytes = Block<uint8_t>;
 // Top-down, or now and then bottom-up.
 template <typename T>
 Block<T> EitherWayUp(Trial& trial, Block<T> block, int height) {
-  return trial.Int(0, 3) ? block : Block<T>{&block.At(0, height - 1), -block.pitch};
+  return trial.Int(0, 3) ? block : Block<T>{&block.Sample(0, height - 1), -block.pitch, block.width, height};
 }
 
 Bytes Samples(Trial& trial, int width, int height) {
@@ -34,13 +34,14 @@ Bytes Samples(Trial& trial, int width, int height) {
 }
 
 Bytes SamplesAtPitch(Trial& trial, int width, int height, int pitch) {
-  return {trial.Buffer<uint8_t>((height - 1) * pitch + width, 0, 255), pitch};
+  return {trial.Buffer<uint8_t>((height - 1) * pitch + width, 0, 255), pitch, width, height};
 }
 
 template <typename T>
 int ModelSad(Block<T> a, Block<T> b, int width, int height) {
   int sum = 0;
-  for (int i = 0; i < width * height; ++i) sum += std::abs(a.At(i % width, i / width) - b.At(i % width, i / width));
+  for (int i = 0; i < width * height; ++i)
+    sum += std::abs(a.Sample(i % width, i / width) - b.Sample(i % width, i / width));
   return sum;
 }
 
@@ -53,7 +54,7 @@ int ModelSatd(Bytes a, Bytes b, int size, int left = 0, int top = 0) {
     int coefficient = 0;
     for (int i = 0; i < size * size; ++i) {
       const int x = i % size, y = i / size;
-      const int difference = a.At(left + x, top + y) - b.At(left + x, top + y);
+      const int difference = a.Sample(left + x, top + y) - b.Sample(left + x, top + y);
       coefficient += HadamardEntry(k / size, y) * difference * HadamardEntry(x, k % size);
     }
     sum += std::abs(coefficient);
@@ -79,11 +80,12 @@ SizedSads RunSizedSads(const KernelTable& table, Trial& trial, int width, int he
   uint8_t* refs[4];
   for (uint8_t*& ref : refs) {
     const Bytes rows = SamplesAtPitch(trial, width, height, std::abs(pitch));
-    ref = pitch > 0 ? rows.data : &rows.At(0, height - 1);
+    ref = pitch > 0 ? rows.data : &rows.Sample(0, height - 1);
   }
   table.SadX3(src.data, src.pitch, refs[0], refs[1], refs[2], pitch, width, height, &sads.actual[0]);
   table.SadX4(src.data, src.pitch, refs[0], refs[1], refs[2], refs[3], pitch, width, height, &sads.actual[3]);
-  for (int k = 0; k < 7; ++k) sads.expected[k] = ModelSad(src, {refs[k < 3 ? k : k - 3], pitch}, width, height);
+  for (int k = 0; k < 7; ++k)
+    sads.expected[k] = ModelSad(src, {refs[k < 3 ? k : k - 3], pitch, width, height}, width, height);
 
   const auto a = EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height);
   const auto b = EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height);
@@ -174,7 +176,8 @@ TEST(Distortion, LargestSatdsDoNotOverflow) {
             b[i] = 255 - a[i];
           }
           const int sum = 255 * size * size * (spread ? size : 1);
-          ASSERT_EQ(RunSatds(table, size, {a, 16}, {b, 16}), (std::array{sum, sum, sum})) << basis;
+          ASSERT_EQ(RunSatds(table, size, {a, 16, size, size}, {b, 16, size, size}), (std::array{sum, sum, sum}))
+              << basis;
         }
       }
     }
@@ -193,7 +196,7 @@ TEST(Distortion, SatdOfEightLargeCoefficientsInALineDoesNotOverflow) {
         a[i] = (transposed ? marked(x, y) : marked(y, x)) ? 255 : 0;
         b[i] = 255 - a[i];
       }
-      EXPECT_EQ(RunSatds(table, 8, {a, 16}, {b, 16}), (std::array{40800, 40800, 40800})) << transposed;
+      EXPECT_EQ(RunSatds(table, 8, {a, 16, 8, 8}, {b, 16, 8, 8}), (std::array{40800, 40800, 40800})) << transposed;
     }
   });
 }
@@ -239,7 +242,7 @@ std::vector<uint16_t> ModelHistogram(Bytes plane, int width, int height, int lef
     for (int tap = 0; tap < 9; ++tap) {
       const int dx = tap % 3 - 1, dy = tap / 3 - 1;
       const int sample =
-          plane.At(std::clamp(left + i % size + dx, 0, width - 1), std::clamp(top + i / size + dy, 0, height - 1));
+          plane.Sample(std::clamp(left + i % size + dx, 0, width - 1), std::clamp(top + i / size + dy, 0, height - 1));
       h -= dx * (dy ? 1 : 2) * sample;
       v += dy * (dx ? 1 : 2) * sample;
     }
@@ -278,7 +281,7 @@ TEST(Distortion, DiagonalStripesSaturateTheirBin) {
   ForEachRunnableSet([](KernelSet, const KernelTable& table) {
     Trial trial(0);
     const Bytes plane = trial.Rows<uint8_t>(32, 32, 0, 0);
-    for (int i = 0; i < 32 * 32; ++i) plane.At(i % 32, i / 32) = (i % 32 - i / 32 + 36) % 6 < 3 ? 255 : 0;
+    for (int i = 0; i < 32 * 32; ++i) plane.Sample(i % 32, i / 32) = (i % 32 - i / 32 + 36) % 6 < 3 ? 255 : 0;
     EXPECT_EQ(Analyze(table, trial, plane, 32, 32).of8x8[(2 * 4 + 2) * kGradientBins + 18], 65535);
   });
 }
@@ -288,11 +291,11 @@ TEST(Distortion, SinglePrecisionMovesOneGradientOfAnInnerBlock) {
     for (const int block : {0, 1}) {
       Trial trial(0);
       const Bytes plane = trial.Rows<uint8_t>(16, 16, 0, 0);
-      const Bytes corner{&plane.At(4 * block, 4 * block), plane.pitch};
-      corner.At(0, 0) = 200;
-      corner.At(0, 1) = 216;
-      corner.At(0, 2) = 255;
-      corner.At(1, 2) = 240;
+      const Bytes corner = plane.Crop(4 * block, 4 * block);
+      corner.Sample(0, 0) = 200;
+      corner.Sample(0, 1) = 216;
+      corner.Sample(0, 2) = 255;
+      corner.Sample(1, 2) = 240;
       const uint16_t* histogram = Analyze(table, trial, plane, 16, 16).of4x4 + block * 5 * kGradientBins;
       EXPECT_EQ(histogram[21], block == 1 && set >= KernelSet::kSse4 ? 887 + 535 : 0) << block;
     }
@@ -304,7 +307,7 @@ class DistortionWrappers : public testing::Test {
   void SetUp() override {
     InitKernelTable();
     // Noise, so that no two sizes have the same sum.
-    for (int i = 0; i < 64 * 64; ++i) a_.At(i % 64, i / 64) = trial_.Int(0, 255);
+    for (int i = 0; i < 64 * 64; ++i) a_.Sample(i % 64, i / 64) = trial_.Int(0, 255);
   }
 
   Trial trial_{1};

@@ -121,8 +121,8 @@ struct Segment {
   bool Handled() const { return sizeof(Sample) == 1 || depth == 9 || depth == 10; }
 
   Sample& At(int component, int line, int i) const {
-    return Vertical() ? block.At((reach + i) * components + component, line)
-                      : block.At(line * components + component, reach + i);
+    return Vertical() ? block.Sample((reach + i) * components + component, line)
+                      : block.Sample(line * components + component, reach + i);
   }
 
   Lines Read(int component) const {
@@ -224,7 +224,7 @@ class SaoPicture {
         width_(trial.Int(1, 2 * ctuSize_ + 3)),
         height_(trial.Int(1, std::min(2 * ctuSize_ + 3, 67))),
         plane_(trial.Rows<Sample>(width_, height_, 0, maximum_)),
-        before_(plane_.data, &plane_.At(width_, height_ - 1)),
+        before_(plane_.data, &plane_.Sample(width_, height_ - 1)),
         bands_(trial.Buffer<Sample>(maximum_ + 1, 0, maximum_)) {
     for (int v = -kMaxOffset; v <= std::max(maximum_ + kMaxOffset, 1024); ++v) {
       clip_.push_back(static_cast<Sample>(std::clamp(v, 0, maximum_)));
@@ -267,8 +267,8 @@ class SaoPicture {
     const int* offsets = trial_.Buffer<int>(5, -kMaxOffset, kMaxOffset);
     const int mask = NeighboursInPicture(ctuX, ctuY) & (sizeof...(Mask) ? trial_.Int(0, 255) : 255);
 
-    kernel({&plane_.At(ctuX, ctuY), plane_.pitch, typeIdx, left.data(), &above[1], ctuSize_, ctuSize_, width_, height_,
-            offsets, bands_, &clip_[kMaxOffset], ctuX, ctuY},
+    kernel({&plane_.Sample(ctuX, ctuY), plane_.pitch, typeIdx, left.data(), &above[1], ctuSize_, ctuSize_, width_,
+            height_, offsets, bands_, &clip_[kMaxOffset], ctuX, ctuY},
            static_cast<Mask>(mask)...);
 
     const auto usable = [&](int x, int y) { return (NeighbourBit(x, y, width, height) & ~mask) == 0; };
@@ -279,7 +279,7 @@ class SaoPicture {
     };
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        if (plane_.At(ctuX + x, ctuY + y) == expected(x, y)) continue;
+        if (plane_.Sample(ctuX + x, ctuY + y) == expected(x, y)) continue;
         FAIL() << "type " << typeIdx << ", mask " << mask << ", (" << x << ", " << y << ") of " << width << "x"
                << height;
       }
@@ -330,7 +330,7 @@ TEST(FilterKernels, SaoStatisticsCountEveryFinalSampleWithBothNeighbours) {
     const int left = mask & (kSaoLeft | kSaoAboveLeft) ? 1 : 0, top = mask & (kSaoAbove | kSaoAboveLeft) ? 1 : 0;
     const auto rec = trial.Rows<uint8_t>(left + width, top + height, 0, 255);
     const auto org = trial.Rows<uint8_t>(((width - 1) << stepLog2) + 1, height, 0, 255);
-    const SaoStatsCtu ctu{trial.Int(0, 2), &rec.At(left, top),        rec.pitch, org.data, org.pitch, width, height,
+    const SaoStatsCtu ctu{trial.Int(0, 2), &rec.Sample(left, top),    rec.pitch, org.data, org.pitch, width, height,
                           stepLog2,        static_cast<uint8_t>(mask)};
     std::vector<SaoTypeStats> stats(numTypes, {{1, 2, 3}, {4, 5, 6}});
 

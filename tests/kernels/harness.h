@@ -14,17 +14,13 @@
 #include <vector>
 
 #include "h265/kernels/kernel_table.h"
+#include "primitives/plane_view.h"
 
 namespace H265Enc::Test {
 
 // A block of rows inside a buffer of a `Trial`.
 template <typename T>
-struct Block {
-  T* data;
-  int pitch;
-
-  T& At(int x, int y) const { return data[y * pitch + x]; }
-};
+using Block = PlaneView<T>;
 
 // The inputs and outputs of one kernel call. Two trials with one seed draw the same values.
 class Trial {
@@ -53,7 +49,7 @@ class Trial {
   template <typename T>
   Block<T> Rows(int width, int height, int low, int high) {
     const int pitch = width + Int(0, 1) * Int(0, 19);
-    return {Buffer<T>((height - 1) * pitch + width, low, high), pitch};
+    return {Buffer<T>((height - 1) * pitch + width, low, high), pitch, width, height};
   }
 
   // Keeps a kernel's return value for the comparison.

@@ -29,9 +29,9 @@ template <typename T>
 testing::AssertionResult Holds(Block<T> block, int width, int height, const std::function<int(int, int)>& expected) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      if (block.At(x, y) == expected(x, y)) continue;
+      if (block.Sample(x, y) == expected(x, y)) continue;
       return testing::AssertionFailure() << "(" << x << ", " << y << ") of " << width << "x" << height << " is "
-                                         << +block.At(x, y) << ", not " << expected(x, y);
+                                         << +block.Sample(x, y) << ", not " << expected(x, y);
     }
   }
   return testing::AssertionSuccess();
@@ -68,7 +68,8 @@ SlotCase InterpCase(const char* name, InterpSlot<Source, Kind...> slot, InterpPl
 
     EXPECT_TRUE(Holds(dst, width, height, [&](int x, int y) {
       int sum = rounding.offset;
-      for (int k = 0; k * step <= reach; ++k) sum += taps[k] * (vertical ? src.At(x, y + k) : src.At(x + k * step, y));
+      for (int k = 0; k * step <= reach; ++k)
+        sum += taps[k] * (vertical ? src.Sample(x, y + k) : src.Sample(x + k * step, y));
       return Saturate(sum >> rounding.shift);
     })) << name;
   };
@@ -113,7 +114,7 @@ SlotCase OutputCase(const char* name, auto slot) {
     const auto dst = AnyRows<Sample>(trial, width, height);
     if constexpr (std::is_void_v<Other>) {
       Call<Sample>(table.*slot, depth, a.data, a.pitch, dst.data, dst.pitch, width, height);
-      EXPECT_TRUE(Holds(dst, width, height, [&](int x, int y) { return Clip(a.At(x, y), depth); })) << name;
+      EXPECT_TRUE(Holds(dst, width, height, [&](int x, int y) { return Clip(a.Sample(x, y), depth); })) << name;
     } else {
       const auto drawn = std::is_signed_v<Other> ? AnyRows<Other>(trial, width, height)
                                                  : trial.Rows<Other>(width, height, 0, (1 << depth) - 1);
@@ -125,7 +126,7 @@ SlotCase OutputCase(const char* name, auto slot) {
       const int unit = 1 << (14 - depth), scale = std::is_signed_v<Other> ? 1 : unit;
       Call<Sample>(table.*slot, depth, a.data, a.pitch, b.data, b.pitch, dst.data, dst.pitch, width, height);
       EXPECT_TRUE(Holds(dst, width, height, [&](int x, int y) {
-        return Clip((a.At(x, y) + b.At(x, y) * scale + unit) >> (15 - depth), depth);
+        return Clip((a.Sample(x, y) + b.Sample(x, y) * scale + unit) >> (15 - depth), depth);
       })) << name;
     }
   };
@@ -152,7 +153,7 @@ struct Planes {
   operator BlockPlanes<View>() const {
     return {luma.data, chroma.data, luma.pitch, chroma.pitch};
   }
-  int64_t At(int component, int x, int y) const { return (component == 0 ? luma : chroma).At(x, y); }
+  int64_t At(int component, int x, int y) const { return (component == 0 ? luma : chroma).Sample(x, y); }
 
   Block<T> luma, chroma;
 };
@@ -254,7 +255,7 @@ class Prediction {
     int sum = 0;
     for (int j = 0; j < taps_; ++j) {
       for (int i = 0; i < taps_; ++i) {
-        sum += filters_[fracY_][j] * filters_[fracX_][i] * reference_.At(x + i * step_, y + j);
+        sum += filters_[fracY_][j] * filters_[fracX_][i] * reference_.Sample(x + i * step_, y + j);
       }
     }
     return Saturate(sum >> 6);
@@ -265,7 +266,7 @@ class Prediction {
     const bool uni = out.type == PredOutputType::kClip;
     const int before = taps_ / 2 - 1;
     if (fracX_ == 0 || fracY_ == 0) {
-      const uint8_t* src = fracY_ ? &reference_.At(before * step_, 0) : &reference_.At(0, before);
+      const uint8_t* src = fracY_ ? &reference_.Sample(before * step_, 0) : &reference_.Sample(0, before);
       return InterpFirstPassStore(src, reference_.pitch, out, fracX_ + fracY_, width_, height_,
                                   uni ? kFirstPassToSamples : kFirstPassTo14Bits, fracY_ ? kVertical : kHorizontal,
                                   plane_);
@@ -296,8 +297,9 @@ TEST(InterpWrappers, FormTheStandardsUniAndBiPredictions) {
     const auto values = trial.Rows<int16_t>(width, height, -6120, 22440);
     const auto averagedWith = [&](auto other, int scale) {
       first.Store(PredOutput::Average(dst.data, dst.pitch, other.data, other.pitch));
-      return Holds(dst, width, height,
-                   [&](int x, int y) { return Clip((first.Expected(x, y) + other.At(x, y) * scale + 64) >> 7, 8); });
+      return Holds(dst, width, height, [&](int x, int y) {
+        return Clip((first.Expected(x, y) + other.Sample(x, y) * scale + 64) >> 7, 8);
+      });
     };
 
     first.Store(PredOutput::Clip(dst.data, dst.pitch));

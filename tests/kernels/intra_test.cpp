@@ -106,7 +106,7 @@ void ExpectBlock(const char* name, Trial& trial, int size, const std::vector<Pre
                  const std::function<void(T* dst, int pitch)>& kernel) {
   const int count = static_cast<int>(components.size());
   const Block<T> block = trial.Rows<T>(size * count, size, 0, 255);
-  std::vector<T> expected(block.data, &block.At(size * count, size - 1));
+  std::vector<T> expected(block.data, &block.Sample(size * count, size - 1));
   for (int y = 0; y < size; ++y) {
     for (int i = 0; i < size * count; ++i) expected[y * block.pitch + i] = components[i % count](i / count, y);
   }

@@ -63,7 +63,7 @@ Square Clipped16(const Square& a) {
 
 template <typename T>
 Square Read(Block<T> block, int size) {
-  return Tabulate(size, [&](int y, int x) { return block.At(x, y); });
+  return Tabulate(size, [&](int y, int x) { return block.Sample(x, y); });
 }
 
 // A quarter of the blocks follow the signs of one basis function, which drives a sum to its limit.
@@ -100,7 +100,7 @@ InverseCall CallInverse(InvTransformKernel* kernel, Trial& trial, int16_t* coeff
   };
   if (add && bitDepth == 8) return call(trial.Rows<uint8_t>(size, size, 0, 255));
   if (add) return call(trial.Rows<uint16_t>(size, size, 0, (1 << bitDepth) - 1));
-  return call(trial.Int(0, 1) ? Block<int16_t>{coeffs, size} : trial.Rows<int16_t>(size, size, -9, 9));
+  return call(trial.Int(0, 1) ? Block<int16_t>{coeffs, size, size, size} : trial.Rows<int16_t>(size, size, -9, 9));
 }
 
 constexpr int kTrials = 120;
@@ -113,7 +113,7 @@ TEST(Transform, GenericForwardIsTheMatrixProduct) {
     for (int seed = 0; seed < kTrials; ++seed) {
       Trial trial(seed);
       const int bitDepth = trial.Int(8, 10);
-      const Block<int16_t> block{DrawResidual(trial, matrix, bitDepth), transform.size};
+      const Block<int16_t> block{DrawResidual(trial, matrix, bitDepth), transform.size, transform.size, transform.size};
       const Square rows = ScaledProduct(Read(block, transform.size), Transposed(matrix), log2Size + bitDepth - 9);
       (generic.*transform.forward)(block.data, block.data, bitDepth);
       ASSERT_EQ(Read(block, transform.size), ScaledProduct(matrix, rows, log2Size + 6))
@@ -130,7 +130,7 @@ TEST(Transform, GenericInverseIsTheClippedMatrixProduct) {
       Trial trial(seed);
       const int bitDepth = trial.Int(8, 10);
       const bool add = trial.Int(0, 1);
-      const Block<int16_t> coeffs{DrawCoeffs(trial, transposed), transform.size};
+      const Block<int16_t> coeffs{DrawCoeffs(trial, transposed), transform.size, transform.size, transform.size};
       const Square columns = Clipped16(ScaledProduct(transposed, Read(coeffs, transform.size), 7));
       const Square residual = ScaledProduct(columns, matrix, 20 - bitDepth);
       const InverseCall call =
