@@ -201,5 +201,34 @@ TEST_F(Reset, InheritsWhatIsUnset) {
   }
 }
 
+// Reset with the record that Init was given, or with the parameters in force, changes nothing that Init set aside.
+TEST_F(Reset, TakesInitsOwnRecordAndTheParametersInForce) {
+  const StatusCase cases[] = {
+      {"defaults", HOST(), ZVX_OK},
+      {"an output bit that Query drops", HOST(h.config.ioPattern = kIoSystemMemoryInput | kIoSystemMemoryOutput),
+       ZVX_W_CONFIG_CORRECTED},
+      {"intra only with references", HOST(h.codec.gopSize = 1; h.codec.refFrameCount = 3), ZVX_OK},
+      {"a raised level", HOST(h.codec.level = 30), ZVX_W_CONFIG_CORRECTED},
+      {"rates under a multiplier", HOST(h.SetRate(kRateControlVbr, 50000); h.codec.rateMultiplier = 3), ZVX_OK},
+      {"opaque input", HOST(h.UseOpaqueInput(kMemorySystem | kMemoryForEncoder, 9); h.codec.gopRefDistance = 8),
+       ZVX_OK},
+  };
+  for (const StatusCase& c : cases) {
+    Host host;
+    c.ask(host);
+    const Initialised init(host);
+    ASSERT_EQ(init.status, c.status) << c.name;
+
+    Host inForce;
+    ASSERT_EQ(ReportSettings(init.settings, inForce.config), ZVX_OK);
+    if (init.settings.opaqueInput) inForce.UseOpaqueInput(init.settings.opaqueInput->memoryType, 9);
+    for (const zvxVideoConfig* config : {&host.config, &inForce.config}) {
+      SettingsRequest request;
+      EXPECT_EQ(ReadResetRequest(*config, init.settings, kEightProcessors, request), ZVX_OK)
+          << c.name << (config == &host.config ? ", as Init was given" : ", as in force");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace H265Enc
