@@ -47,6 +47,8 @@ const QueryCase kQueryCases[] = {
      kRefused, HOST(h.codec.gopFlags = h.codec.encodedOrder = h.codec.rateControlMethod = 0)},
     {"level too low", HOST(h.codec.level = 31), kCorrected, HOST(h.codec.level = 40)},
     {"no such level", HOST(h.codec.level = 45), kRefused, HOST(h.codec.level = 0)},
+    {"a rate above every level", HOST(h.codec.level = 40; h.SetRate(kRateControlCbr, 65535); h.codec.rateMultiplier = 65535),
+     kRefused, HOST(h.codec.level = 0)},
     {"more slices than blocks", HOST(h.SetSize(32, 32); h.codec.sliceCount = 5), kRefused, HOST(h.codec.sliceCount = 0)},
     {"more slices than CTUs", HOST(h.options.Log2MaxCuSize = 6; h.codec.sliceCount = 511), kRefused,
      HOST(h.codec.sliceCount = 0)},

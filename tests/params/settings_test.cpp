@@ -42,6 +42,7 @@ TEST(Init, Statuses) {
       {"the encoder's opaque video memory", HOST(h.UseOpaqueInput(kMemoryVideo | kMemoryForEncoder, 4)), kInvalid},
       {"too few opaque surfaces", HOST(h.UseOpaqueInput(kMemorySystem, 3); h.codec.gopRefDistance = 4), kInvalid},
       {"no level", HOST(h.codec.sliceCount = 601), kInvalid},
+      {"a rate above every level", HOST(h.SetRate(kRateControlCbr, 65535); h.codec.rateMultiplier = 65535), kInvalid},
       {"more slices than preset CTUs", HOST(h.SetSize(64, 64); h.codec.sliceCount = 5), kInvalid},
       {"only a smaller CTU", HOST(h.options.Log2MaxCuSize = 4), ZVX_OK},
       {"4x4 CUs", HOST(h.options.MaxCuDepth = 4), kInvalid},
