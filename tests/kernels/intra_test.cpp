@@ -285,7 +285,15 @@ TEST_F(IntraTest, UnsupportedSizesWriteNothing) {
   ForEachRunnableSet([](KernelSet set, const KernelTable& table) {
     const IntraRefSamples refs;
     for (const int size : {-4, 0, 2, 12, 64, 260}) {
-      if (set == KernelSet::kGeneric && size > 0) continue;  // its loops run for the size that they are given
+      // The generic loops run for any size whose references the record holds, and more than one set has them.
+      const bool genericServes = size > 0 && size <= kMaxIntraSize;
+      if (!genericServes) {
+        IntraRefSamples smoothed;
+        smoothed.samples[1] = 9;
+        table.IntraFilterRef8u(smoothed, size);
+        EXPECT_EQ(smoothed.samples[0], 0) << size;
+      }
+      if (set == KernelSet::kGeneric && genericServes) continue;
       uint8_t dst = 1;
       table.IntraAngle8u(17, refs, &dst, size, size);
       table.IntraAngleNoTranspose8u(17, refs, &dst, size, size);
