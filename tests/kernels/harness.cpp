@@ -120,4 +120,14 @@ void ExpectEveryFormMatchesGeneric(const KernelFamily& family, const std::vector
   }
 }
 
+void ExpectSse2FormsMatchPlain(const std::vector<LoopCase>& cases) {
+  for (const LoopCase& loop : cases) {
+    SCOPED_TRACE(loop.name);
+    const auto result = SameOnEverySeed(
+        loop.trials, [&](Trial& trial) { loop.run(LoopForm::kPlain, trial); },
+        [&](Trial& trial) { loop.run(LoopForm::kSse2, trial); });
+    if (!result) ADD_FAILURE() << "the SSE2 form of " << loop.name << ", " << result.message();
+  }
+}
+
 }  // namespace H265Enc::Test

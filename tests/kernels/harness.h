@@ -1,5 +1,5 @@
-// The harness of the kernel tests: seeded inputs in exact-size buffers, and the comparison of every form of a slot with
-// the generic one.
+// The harness of the kernel tests: seeded inputs in exact-size buffers, the comparison of every form of a slot with the
+// generic one, and of the SSE2 loops outside the kernel table with their plain twins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -102,5 +102,18 @@ SlotCase CaseOf(std::string slot, Member member, int trials, Call call, std::str
 // form once, and expects the buffers and results that the generic form gives; a slot with no other form runs its cases
 // through the generic one. A slot without a case fails, and so does a case of a slot that the family does not have.
 void ExpectEveryFormMatchesGeneric(const KernelFamily& family, const std::vector<SlotCase>& cases);
+
+// The two forms of a loop that lies outside the kernel table: the plain one defines the result.
+enum class LoopForm { kPlain, kSse2 };
+
+// A case of such a loop: `run` draws arguments from the trial and calls the form that it is given.
+struct LoopCase {
+  std::string name;
+  int trials;
+  std::function<void(LoopForm, Trial&)> run;
+};
+
+// Expects the same buffers and results from both forms.
+void ExpectSse2FormsMatchPlain(const std::vector<LoopCase>& cases);
 
 }  // namespace H265Enc::Test
