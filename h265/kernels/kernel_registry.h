@@ -74,8 +74,8 @@ consteval bool HasARowForEachSlot(std::span<const SlotForms> rows) {
   return true;
 }
 
-// Each set installs a form of a level among those that it installs: the generic set the generic forms, the AVX2-class
-// set none of the MOVBE-class ones.
+// A set takes forms only of the levels whose files it installs: its own and those before it, which for the AVX2-class
+// set leaves out the MOVBE-class level. So the generic set takes the generic forms.
 constexpr bool NamesLevelsOfTheSets(std::span<const SlotForms> rows) {
   for (const SlotForms& row : rows) {
     for (int set = 0; set < kKernelSetCount; ++set) {
