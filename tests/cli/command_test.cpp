@@ -133,14 +133,23 @@ TEST_F(Command, RefusesToWriteOverItsOwnFiles) {
 }
 
 TEST_F(Command, ReportsCorrectedSettings) {
-  ASSERT_EQ(Run("-i @in -o @out --frames 1 --refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1"), kExitSuccess);
-  EXPECT_TRUE(
-      log_.starts_with("zvxenc: corrected --ref-dist from 12 to 8\n"
-                       "zvxenc: corrected --refs from 9 to 4\n"
-                       "zvxenc: corrected --level from 1.0 to 4.0\n"
-                       "zvxenc: corrected Sao from on to off\n"
-                       "1 frame, "))
-      << log_;
+  const std::pair<std::string, const char*> cases[] = {
+      {"--refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1",
+       "zvxenc: corrected --ref-dist from 12 to 8\n"
+       "zvxenc: corrected --refs from 9 to 4\n"
+       "zvxenc: corrected --level from 1.0 to 4.0\n"
+       "zvxenc: corrected Sao from on to off\n"},
+      // The largest buffer that an output buffer below 2 GiB holds, and the rate under its multiplier.
+      {"--cbr 1000 --buffer 2200000",
+       "zvxenc: corrected --cbr from 1000 to 990\n"
+       "zvxenc: corrected --buffer from 2200000 to 2147475\n"},
+  };
+  for (const auto& [arguments, corrections] : cases) {
+    // A 32-bit process has no room for such output buffers.
+    if (sizeof(void*) < 8 && arguments.starts_with("--cbr")) continue;
+    ASSERT_EQ(Run("-i @in -o @out --frames 1 " + arguments), kExitSuccess) << arguments << "\n" << log_;
+    EXPECT_TRUE(log_.starts_with(std::string(corrections) + "1 frame, ")) << log_;
+  }
 }
 
 TEST_F(Command, CodesTheWholeFramesOfATruncatedInputAndFails) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "h265/src/params/config_fields.h"
 #include "h265/src/params/presets.h"
 #include "tests/params/host_settings.h"
 
@@ -100,6 +101,24 @@ TEST(Init, CompletesWhatIsUnset) {
     const Initialised init(host);
     EXPECT_EQ(init.status, ZVX_OK) << c.name;
     EXPECT_EQ(c.read(init.settings.config.codec, init.settings.options), c.expected) << c.name;
+  }
+}
+
+// Init corrects the buffer as Query does: it has to be free in every output buffer.
+TEST(Init, NeverDemandsMoreThanAnOutputBufferCanHold) {
+  const StatusCase cases[] = {
+      {"a buffer beyond any output buffer", HOST(h.codec.rateMultiplier = 66; h.codec.bufferSizeKB = 65535),
+       ZVX_W_CONFIG_CORRECTED},
+      {"the same with a rate",
+       HOST(h.SetRate(kRateControlCbr, 1000); h.codec.rateMultiplier = 66; h.codec.bufferSizeKB = 65535),
+       ZVX_W_CONFIG_CORRECTED},
+  };
+  for (const StatusCase& c : cases) {
+    Host host;
+    c.ask(host);
+    const Initialised init(host);
+    EXPECT_EQ(init.status, c.status) << c.name;
+    EXPECT_LE(BufferBytes(init.settings.config.codec), INT32_MAX) << c.name;
   }
 }
 
