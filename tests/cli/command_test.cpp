@@ -124,9 +124,16 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
 
 TEST_F(Command, RefusesToWriteOverItsOwnFiles) {
   std::filesystem::create_hard_link(folder_ / "in", folder_ / "link");
+  std::vector<std::string> cases = {
+      "-o @in", "-o @./in", "-o @link", "-o @new --recon @link", "-o @new --recon @./new", "-o @new --recon -"};
+  // Links that lead to a file that does not exist yet, which writing to them creates. Not every system makes them.
+  std::error_code noLinks;
+  std::filesystem::create_symlink("new", folder_ / "ahead", noLinks);
+  if (!noLinks) std::filesystem::create_symlink("ahead", folder_ / "further", noLinks);
+  if (!noLinks)
+    cases.insert(cases.end(), {"-o @new --recon @ahead", "-o @ahead --recon @new", "-o @further --recon @new"});
   const Bytes input = Get("in");
-  for (const std::string files :
-       {"-o @in", "-o @./in", "-o @link", "-o @new --recon @link", "-o @new --recon @./new", "-o @new --recon -"}) {
+  for (const std::string& files : cases) {
     EXPECT_EQ(Run("-i @in " + files), kExitRefused) << files;
     ASSERT_TRUE(Get("in") == input && !exists(folder_ / "new")) << files;
   }
