@@ -12,6 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::ios::openmode kReplace = std::ios::out | std::ios::binary | std::ios::trunc;
+constexpr std::ios::openmode kKeep = std::ios::out | std::ios::binary | std::ios::app;
 
 // As many as the system follows.
 constexpr int kMostLinks = 40;
@@ -93,7 +94,11 @@ ReconFile::ReconFile(const std::string& name, uint64_t frameBytes) : name_(name)
   if (std::error_code error; fs::is_other(ToPath(name_), error)) {
     throw std::runtime_error("cannot write " + name_ + ": --recon needs a regular file");
   }
-  if (!std::filebuf().open(ToPath(name_), kReplace)) FailToWrite(name_);
+  if (!std::filebuf().open(ToPath(name_), kKeep)) FailToWrite(name_);
+}
+
+void ReconFile::Empty() const {
+  if (!name_.empty() && !std::filebuf().open(ToPath(name_), kReplace)) FailToWrite(name_);
 }
 
 void ReconFile::CheckHolds(uint64_t frames) const {

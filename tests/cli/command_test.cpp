@@ -87,6 +87,11 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
   Put("wide", "YUV4MPEG2 W8200 H16\nFRAME\n");
   Put("fast", Y4mFile(clip_, 1, "F240:1"));
   Put("444", Y4mFile(clip_, 1, "C444"));
+  const std::string oneFrame = Y4mFile(clip_, 1);
+  Put("cut", oneFrame.substr(0, oneFrame.size() - 1));
+  Put("cutmarker", oneFrame.substr(0, oneFrame.find("FRAME") + 3));
+  Put("nomarker", Y4mFile(clip_, 0) + "FRAM\n" + RawFrame(clip_, 0));
+  Put("rawcut", RawFrame(clip_, 0).substr(1));
   const std::pair<std::string, const char*> cases[] = {
       {"", "--input"},
       {"-i @in --quality 3", "--quality"},
@@ -110,6 +115,10 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
       {"-i @missing", "missing"},
       {"-i @.", "read"},
       {"-i @empty", "no frames"},
+      {"-i @cut", "frame 1 is truncated"},
+      {"-i @cutmarker", "frame 1 is truncated"},
+      {"-i @nomarker", "frame 1 lacks its FRAME marker"},
+      {"-i @rawcut --size 64x64", "frame 1 is truncated"},
       {"-i @wide", "size 8208x16"},
       {"-i @fast", "frame rate 240/1"},
       {"-i @444", "C444"},
@@ -170,10 +179,15 @@ TEST_F(Command, CodesTheWholeFramesOfATruncatedInputAndFails) {
   }
 }
 
-TEST_F(Command, FailsWhenItCannotWrite) {
-  for (const std::string files : {"-o @no/out", "-o @.", "-o @out --recon @no/recon", "-o @out --recon @."}) {
+TEST_F(Command, FailsWhenItCannotWriteAndLeavesTheOtherFile) {
+  Put("out", "stream");
+  Put("recon", "frames");
+  const Bytes out = Get("out"), recon = Get("recon");
+  for (const std::string files :
+       {"-o @no/out --recon @recon", "-o @. --recon @recon", "-o @out --recon @no/recon", "-o @out --recon @."}) {
     EXPECT_EQ(Run("-i @in " + files), kExitFailure) << files;
     EXPECT_MENTIONS(log_, "cannot write");
+    EXPECT_TRUE(Get("out") == out && Get("recon") == recon) << files;
   }
 }
 
