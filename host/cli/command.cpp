@@ -94,7 +94,13 @@ class Transfer {
   Progress progress_;
 };
 
+void CheckStandardStreams(const Arguments& arguments, const Console& console) {
+  if (arguments.input == kStandardStream && !console.in) throw Refusal("standard input is closed");
+  if (arguments.output == kStandardStream && !console.out) throw Refusal("standard output is closed");
+}
+
 void EncodeFile(const Arguments& arguments, const Console& console) {
+  CheckStandardStreams(arguments, console);
   InputFile input(arguments.input, *console.in.rdbuf());
   CheckFilesDiffer(arguments);
   VideoReader reader = RefuseFaults(input, [&] { return OpenVideo(input, arguments); });
@@ -115,8 +121,11 @@ void EncodeFile(const Arguments& arguments, const Console& console) {
 }  // namespace
 
 ExitStatus RunCommand(const std::vector<std::string>& words, const Console& console) try {
-  if (const std::optional<Arguments> arguments = ParseArguments(words, console.out)) EncodeFile(*arguments, console);
-  if (!console.out.flush()) throw std::runtime_error("cannot write standard output");
+  const std::optional<Arguments> arguments = ParseArguments(words, console.out);
+  if (arguments) EncodeFile(*arguments, console);
+  // It holds the help or the stream, if anything.
+  const bool usedOutput = !arguments || arguments->output == kStandardStream;
+  if (usedOutput && !console.out.flush()) throw std::runtime_error("cannot write standard output");
   return kExitSuccess;
 } catch (const Refusal& refusal) {
   Say(console, refusal.what());
