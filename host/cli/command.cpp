@@ -131,7 +131,7 @@ ExitStatus RunCommand(const std::vector<std::string>& words, const Console& cons
   Say(console, refusal.what());
   return kExitRefused;
 } catch (const std::bad_alloc&) {
-  Say(console, "out of memory");
+  Say(console, "not enough memory");
   return kExitFailure;
 } catch (const std::exception& failure) {
   Say(console, failure.what());

@@ -75,10 +75,14 @@ class Application {
     opaque_ = pool_->DescribeOpaque(Host::kOpaqueSystemMemory);
   }
 
-  // Counts a failure.
-  bool Succeeds(zvxStatusCode status) {
+  // Counts a failure. It names memory as its cause, or follows from an earlier one, unless the scheduler's system
+  // objects (`ownTerms`) or the GPU runtime failed, which they do in their own terms.
+  bool Succeeds(zvxStatusCode status, bool ownTerms = false) {
     failures_ += status < ZVX_OK;
     EXPECT_TRUE(status >= ZVX_OK || FailingHeap::HasFailed()) << "status " << status;
+    const bool named = status == ZVX_E_OUT_OF_MEMORY || status == ZVX_E_ABORTED || status == ZVX_E_NOT_INITIALIZED;
+    EXPECT_TRUE(status >= ZVX_OK || named || ownTerms || case_.options.GpuPreAnalysis == kOptionOn)
+        << "status " << status;
     return status >= ZVX_OK;
   }
 
@@ -86,7 +90,10 @@ class Application {
     FailingHeap::Expose([&] { plugin_.emplace(session_); });
     return true;
   } catch (const Host::Error& error) {
-    return Succeeds(error.Status());
+    if (error.Status() == ZVX_E_OUT_OF_MEMORY) {
+      EXPECT_PRED_FORMAT2(testing::IsSubstring, "not enough memory", error.what());
+    }
+    return Succeeds(error.Status(), /*ownTerms=*/true);
   } catch (const std::bad_alloc&) {  // no memory even for the host's message
     return Succeeds(ZVX_E_OUT_OF_MEMORY);
   }
