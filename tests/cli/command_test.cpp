@@ -209,5 +209,43 @@ TEST_F(Command, HelpExplainsEveryOption) {
   for (const H265Enc::OptionInfo& option : H265Enc::kOptions) EXPECT_MENTIONS(out_, std::string(option.name) + "=");
 }
 
+// Options whose values are not checked take the others as one of those that their help lists, and say which.
+TEST_F(Command, HelpTellsWhatTheOtherValuesOfAnOptionDo) {
+  ASSERT_EQ(Run("--help"), kExitSuccess);
+  const std::string help = out_;
+  const struct {
+    const char* other;
+    const char* listed;  // which codes as the other, if any
+    const char* unlike;  // which codes this clip differently
+    const char* saying;
+  } cases[] = {
+      {"SubPelSearchMode=6", "SubPelSearchMode=4", "SubPelSearchMode=3", "4 and any other value diamond"},
+      {"MotionSearchSatd=4", "MotionSearchSatd=2", "MotionSearchSatd=1", "2 and any other value at sub-sample"},
+      {"SaoTypes=3", "SaoTypes=2", "SaoTypes=1", "2 and any other value edge offsets only"},
+      {"IntraRdCandidateRule=4", "IntraRdCandidateRule=2", "IntraRdCandidateRule=1", "2 and any other value never"},
+      {"SkipSplitRule=3", "SkipSplitRule=1", "SkipSplitRule=2", "1 and any other value try it"},
+      {"IntraCandidateSource=3", "IntraCandidateSource=1", "IntraCandidateSource=2", "3 the GPU's or else all"},
+      {"IntraCandidateSource=512", "IntraCandidateSource=1", "IntraCandidateSource=2", "all when that is 0"},
+      {"IntraCandidateSource=258", "", "IntraCandidateSource=2", "another n every (n % 256)-th"},
+      {"TemporalMvp=1", "TemporalMvp=off", "TemporalMvp=on", "any value but on is off"},
+  };
+  Put("clip", Y4mFile({.width = 128, .height = 64}, 3));
+  const auto code = [&](const std::string& option) {
+    EXPECT_EQ(Run("-i @clip -o @out --usage 1 --set " + option), kExitSuccess) << option << "\n" << log_;
+    return Get("out");
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.other).substr(0, std::string(c.other).find('='));
+    const size_t line = help.find("  " + name + "=");
+    ASSERT_NE(line, help.npos) << name;
+    EXPECT_MENTIONS(help.substr(line, help.find('\n', line) - line), c.saying);
+    const Bytes other = code(c.other);
+    if (*c.listed != '\0') {
+      EXPECT_TRUE(other == code(c.listed)) << c.other;
+    }
+    EXPECT_FALSE(other == code(c.unlike)) << c.other;
+  }
+}
+
 }  // namespace
 }  // namespace Host
