@@ -93,6 +93,8 @@ zvxStatusCode ZVXVideoENCODE_Reset(_zvxSession* session, zvxVideoConfig* config)
   if (zvxStatusCode status = CheckEncoder(session)) return status;
   session->WaitForEncoderTasks();
   return session->encoder->Reset(config);
+} catch (const std::bad_alloc&) {
+  return ZVX_E_OUT_OF_MEMORY;
 } catch (...) {
   return ZVX_E_NULL_POINTER;
 }
