@@ -14,8 +14,6 @@ constexpr int kQp = 40;
 const std::string kFullSearch =
     "size=128x64 usage=1 PartitionModes=1 SkipSplitRule=1 SplitExitThreshold=0 ZeroCbfEarlyExit=off ";
 
-int Grey(int /*component*/, int /*x*/, int /*y*/) { return 128; }
-
 TEST(ModeDecision, StartsAtTheDepthThatTheCollocatedCtusSuggest) {
   const struct {
     SliceType type;

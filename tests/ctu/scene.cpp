@@ -50,6 +50,8 @@ void Paint(H265Frame& frame, const Painter& painter) {
   frame.PadBorders();
 }
 
+int Grey(int /*component*/, int /*x*/, int /*y*/) { return 128; }
+
 int Noise(int component, int x, int y) { return Clip{.noise = 256}.Sample(0, component, x, y); }
 
 int Hills(int component, int x, int y) {

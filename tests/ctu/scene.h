@@ -26,7 +26,9 @@ using Painter = std::function<int(int component, int x, int y)>;
 void Paint(H265Frame& frame, const Painter& painter);
 uint8_t& SampleOf(const H265Frame& frame, int component, int x, int y);
 
-// Two painters: one without any structure, and one that a search can descend on.
+// Three painters: one without anything to tell places apart, one without any structure, and one that a search can
+// descend on.
+int Grey(int component, int x, int y);
 int Noise(int component, int x, int y);
 int Hills(int component, int x, int y);
 
