@@ -403,11 +403,12 @@ TEST(MotionSearch, RefinesAPairThatComesWithinNineEighthsOfTheBetterList) {
   }
 }
 
-// On a grey picture with free vectors every candidate costs nothing. Choosing the merge candidate of a skipped CU, the
-// first one wins; against the searched vectors, the last one, and that wins over them.
+// On grey pictures a shade apart, with free vectors, every candidate costs the same. Choosing the merge candidate of a
+// skipped CU, the first one wins; against the searched vectors, the last one, and that wins over them.
 TEST(MotionSearch, SettlesTiesAmongMergeCandidates) {
   Scene scene("size=128x64 usage=1 EarlySkip=off", SliceType::kP, 30);
   scene.PaintAll(Grey);
+  Paint(scene.source, [](int component, int x, int y) { return Grey(component, x, y) + 1; });
   scene.slice.rd.motionLambda = 0;
   scene.site.InitCtu(scene.picture, scene.slice, 0);
   std::fill_n(scene.site.cuData, kMaxPartsInCtu, CuPartData{.predMode = PredMode::kIntra});

@@ -88,10 +88,14 @@ void Scene::PaintAll(const Painter& painter) {
   for (H265Frame* frame : {&source, &reconstruction, &references[0], &references[1]}) Paint(*frame, painter);
 }
 
-void Scene::CodeCtu(int address) {
+CabacContexts Scene::StartContexts() const {
   CabacContexts contexts;
   InitCabacContexts(contexts, slice.numRefIdx[0] + slice.numRefIdx[1], slice.qp);
-  std::make_unique<H265CtuCoder>(params, sps, pps)->CodeCtu(picture, slice, address, contexts);
+  return contexts;
+}
+
+void Scene::CodeCtu(int address) {
+  std::make_unique<H265CtuCoder>(params, sps, pps)->CodeCtu(picture, slice, address, StartContexts());
 }
 
 CuPartData& Scene::RecordAt(int x, int y) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "h265/src/ctu/ctu_site.h"
+#include "h265/src/entropy/cabac_contexts.h"
 
 namespace H265Enc {
 
@@ -39,6 +40,8 @@ struct Scene {
   Scene(const Scene&) = delete;
 
   void PaintAll(const Painter& painter);
+  // The contexts at the start of the slice.
+  CabacContexts StartContexts() const;
   void CodeCtu(int address);
 
   // The coding data at a luma position of the picture.
