@@ -31,6 +31,7 @@ TEST(ModeDecision, StartsAtTheDepthThatTheCollocatedCtusSuggest) {
       {kP, 0, 0, kQp - 1, 0}, {kP, 0, 0, kQp + 1, 0},
       {kP, 2, 2, kQp, 1},     {kP, 2, 2, kQp + 1, 2},  // a finer quantiser than before rules out larger CUs
       {kB, 3, 3, kQp, 2},     {kB, 2, 3, kQp, 2},      // so does a mean more than a half above the minimum
+      {kB, 3, 1, kQp, 0},                              // but not a mean just a half above it
       {kP, 2, 3, kQp, 1},                              // which is halved in a P slice
       {kI, 3, 3, kQp, 0},
   };
@@ -55,11 +56,13 @@ TEST(ModeDecision, StartsAtTheDepthThatTheCollocatedCtusSuggest) {
 struct MovedBlock : Scene {
   static constexpr int kX = 88, kY = 24;
 
-  explicit MovedBlock(const std::string& settings) : Scene(kFullSearch + settings, kP, kQp) {
+  // `drift` moves the whole picture by that many luma samples to the right; it must be even.
+  explicit MovedBlock(const std::string& settings, int drift = 0) : Scene(kFullSearch + settings, kP, kQp) {
     const auto texture = [](int component, int x, int y) { return 100 + Noise(component, x, y) / 4; };
     PaintAll(texture);
     Paint(source, [&](int component, int x, int y) {
-      return texture(component, x + (component == kLuma && x / 8 == kX / 8 && y / 8 == kY / 8), y);
+      const bool inBlock = x / 8 == kX / 8 && y / 8 == kY / 8;
+      return texture(component, x - (component == kLuma ? drift - inBlock : drift / 2), y);
     });
     slice.rd.lambda = 1;
   }
@@ -74,6 +77,13 @@ TEST(ModeDecision, FindsASmallMovedBlockUnlessASkippedCuEndsTheSearch) {
   MovedBlock scene("");
   EXPECT_EQ(scene.DepthOfBlock(), 3);
   EXPECT_EQ(scene.RecordAt(scene.kX, scene.kY).mv[0], MotionVector::Of(4, 0));
+  // Under a motion of the whole picture, which no merge candidate has, the best CU has no residual but is no skip.
+  // That ends the search with ZeroCbfEarlyExit alone, not with EarlySkip.
+  for (const char* settings : {"", "EarlySkip=on"}) {
+    MovedBlock drifting(settings, 2);
+    EXPECT_EQ(drifting.DepthOfBlock(), 3) << settings;
+    EXPECT_EQ(drifting.RecordAt(drifting.kX, drifting.kY).mv[0], MotionVector::Of(-4, 0)) << settings;
+  }
 
   for (const char* shortcut : {"SkipSplitRule=2", "ZeroCbfEarlyExit=on"}) {
     MovedBlock cut(shortcut);
@@ -150,6 +160,12 @@ TEST(ModeDecision, AveragesTheCostsOfCusNearbyWithMoreWeightForTheirOwnCtu) {
   scene.site.InitCtu(scene.picture, scene.slice, 4);
   EXPECT_DOUBLE_EQ(NearbyMeanCuCost(scene.site, kDepth), (0.61 * 4000 + 0.39 * 3000) / (0.61 * 2 + 0.39 * 3))
       << "only the left neighbour in the slice";
+
+  // The running mean of a CTU's own CUs is truncated.
+  CtuSplitStats own;
+  for (const double cost : {100.0, 101.0, 102.75}) RecordCuCost(own, kDepth, cost);
+  EXPECT_EQ(own.count[kDepth], 3);
+  EXPECT_EQ(own.meanCost[kDepth], 100) << "(100 x 2 + 102.75) / 3, of which the first two made 100";
 }
 
 TEST(ModeDecision, LeavesACuThatIsCheapForItsNeighbourhoodWhole) {
