@@ -11,7 +11,9 @@ namespace Host {
 class Error : public std::runtime_error {
  public:
   Error(const std::string& action, zvxStatusCode status)
-      : std::runtime_error("cannot " + action + " (status " + std::to_string(status) + ")"), status_(status) {}
+      : std::runtime_error("cannot " + action + (status == ZVX_E_OUT_OF_MEMORY ? ": not enough memory" : "") +
+                           " (status " + std::to_string(status) + ")"),
+        status_(status) {}
 
   zvxStatusCode Status() const { return status_; }
 

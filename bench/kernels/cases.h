@@ -1,5 +1,5 @@
 // How a kernel family tells `kernel_bench` what to time. Each `*_cases.cpp` defines one `Family`, which adds a case or
-// a few for every slot that the encoder calls.
+// a few for every slot that the encoder calls. `ZVX_SLOT(name)` gives the first two arguments of `Cases::Add`.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,19 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "h265/kernels/kernel_table.h"
-
-// A slot's name and member, as the first two arguments of `Cases::Add`.
-#define ZVX_SLOT(name) #name, &KernelTable::name
+#include "h265/kernels/kernel_registry.h"
 
 namespace H265Enc::Bench {
 
 // One call of one slot.
 struct Case {
   std::string family;
-  std::string slot;
+  std::string slot;  // as the family's registry spells it
   std::string variant;
-  std::function<uintptr_t(const KernelTable&)> form;  // tells the sets that share a form
   std::function<void(const KernelTable&, benchmark::State&)> run;
 
   std::string Name() const { return variant.empty() ? slot : slot + "/" + variant; }
@@ -46,13 +42,12 @@ class Cases {
   // they weigh as one slot in the summary.
   template <typename Member, typename Call>
   void Add(const char* slot, Member member, const std::string& variant, Call call) {
-    const auto form = [=](const KernelTable& table) { return reinterpret_cast<uintptr_t>(table.*member); };
     const auto run = [=](const KernelTable& table, benchmark::State& state) {
       const auto kernel = table.*member;
       Call local = call;
       for (auto _ : state) local(kernel);
     };
-    all_.push_back({family_, slot, variant, form, run});
+    all_.push_back({family_, slot, variant, run});
   }
 
   template <typename Member, typename Call>

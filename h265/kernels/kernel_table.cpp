@@ -1,5 +1,6 @@
 #include "h265/kernels/kernel_table.h"
 
+#include "h265/kernels/kernel_registry.h"  // whose checks hold the registries to the table
 #include "primitives/cpu.h"
 
 namespace H265Enc {

@@ -15,12 +15,18 @@ namespace {
 
 void Say(const Console& console, const std::string& sentence) { console.log << "zvxenc: " << sentence << std::endl; }
 
-VideoReader OpenVideo(InputFile& input, const Arguments& arguments) try {
+// Faults of the input that show before any file is written are refusals.
+template <typename Read>
+auto RefuseFaults(const InputFile& input, Read read) try {
+  return read();
+} catch (const InputError& error) {
+  throw Refusal(input.Name() + ": " + error.what());
+}
+
+VideoReader OpenVideo(InputFile& input, const Arguments& arguments) {
   VideoReader reader(input.Bytes(), arguments.rawFormat);
   if (reader.AtEnd()) throw InputError("there are no frames");
   return reader;
-} catch (const InputError& error) {
-  throw Refusal(input.Name() + ": " + error.what());
 }
 
 std::optional<uint64_t> ExpectedFrames(const InputFile& input, const VideoReader& reader, uint64_t limit) {
@@ -28,7 +34,8 @@ std::optional<uint64_t> ExpectedFrames(const InputFile& input, const VideoReader
   return limit != Arguments().frameLimit ? std::optional(limit) : std::nullopt;
 }
 
-// The part of a run that writes files. Everything that can be refused comes before it.
+// The part of a run that writes files. Everything that can be refused comes before it. No file is emptied unless both
+// can be written.
 class Transfer {
  public:
   Transfer(const Arguments& arguments, const Console& console, const InputFile& input, VideoReader& reader,
@@ -39,7 +46,9 @@ class Transfer {
         recon_(arguments.recon, reader.Format().FrameBytes()),
         output_(arguments.output, *console.out.rdbuf()),
         progress_(console.log, console.logIsTerminal, reader.Format().frameRate,
-                  ExpectedFrames(input, reader, frameLimit_)) {}
+                  ExpectedFrames(input, reader, frameLimit_)) {
+    recon_.Empty();
+  }
 
   // Input that breaks off is thrown as InputError, once its whole frames are in the stream.
   void Run() {
@@ -85,14 +94,23 @@ class Transfer {
   Progress progress_;
 };
 
+void CheckStandardStreams(const Arguments& arguments, const Console& console) {
+  if (arguments.input == kStandardStream && !console.in) throw Refusal("standard input is closed");
+  if (arguments.output == kStandardStream && !console.out) throw Refusal("standard output is closed");
+}
+
 void EncodeFile(const Arguments& arguments, const Console& console) {
+  CheckStandardStreams(arguments, console);
   InputFile input(arguments.input, *console.in.rdbuf());
   CheckFilesDiffer(arguments);
-  VideoReader reader = OpenVideo(input, arguments);
+  VideoReader reader = RefuseFaults(input, [&] { return OpenVideo(input, arguments); });
 
   Session session;
   Encoder encoder(session);
-  for (const std::string& correction : StartEncoder(encoder, arguments, reader.Format())) Say(console, correction);
+  const std::vector<std::string> corrections = StartEncoder(encoder, arguments, reader.Format());
+  // Once the encoder has accepted the size. No file is touched for an input without a whole frame.
+  RefuseFaults(input, [&] { reader.ReadAheadFrame(); });
+  for (const std::string& correction : corrections) Say(console, correction);
   try {
     Transfer(arguments, console, input, reader, encoder).Run();
   } catch (const InputError& error) {
@@ -103,14 +121,17 @@ void EncodeFile(const Arguments& arguments, const Console& console) {
 }  // namespace
 
 ExitStatus RunCommand(const std::vector<std::string>& words, const Console& console) try {
-  if (const std::optional<Arguments> arguments = ParseArguments(words, console.out)) EncodeFile(*arguments, console);
-  if (!console.out.flush()) throw std::runtime_error("cannot write standard output");
+  const std::optional<Arguments> arguments = ParseArguments(words, console.out);
+  if (arguments) EncodeFile(*arguments, console);
+  // It holds the help or the stream, if anything.
+  const bool usedOutput = !arguments || arguments->output == kStandardStream;
+  if (usedOutput && !console.out.flush()) throw std::runtime_error("cannot write standard output");
   return kExitSuccess;
 } catch (const Refusal& refusal) {
   Say(console, refusal.what());
   return kExitRefused;
 } catch (const std::bad_alloc&) {
-  Say(console, "out of memory");
+  Say(console, "not enough memory");
   return kExitFailure;
 } catch (const std::exception& failure) {
   Say(console, failure.what());

@@ -10,7 +10,7 @@ namespace Host {
 
 enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitRefused = 2 };
 
-// The standard streams, in binary mode.
+// The standard streams, in binary mode. One that is bad from the start stands for one that the process has not got.
 struct Console {
   std::istream& in;
   std::ostream& out;

@@ -12,18 +12,30 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::ios::openmode kReplace = std::ios::out | std::ios::binary | std::ios::trunc;
+constexpr std::ios::openmode kKeep = std::ios::out | std::ios::binary | std::ios::app;
+
+// As many as the system follows.
+constexpr int kMostLinks = 40;
 
 // Where the system has names for the standard streams, they lead to the file that a stream was redirected to.
 fs::path PathOf(const std::string& name, const char* standardStream) {
   return name == kStandardStream ? standardStream : ToPath(name);
 }
 
+// The file that opening the path for writing would give. A link that leads nowhere yet creates the file that it names.
+fs::path Resolve(const fs::path& path, std::error_code& error) {
+  fs::path resolved = fs::absolute(path, error);
+  for (int links = 0; links < kMostLinks && fs::is_symlink(fs::symlink_status(resolved, error)); ++links) {
+    resolved = resolved.parent_path() / fs::read_symlink(resolved, error);
+  }
+  return fs::weakly_canonical(resolved, error);
+}
+
 // Devices and pipes may be shared. Files that do not exist yet can only be compared by their paths.
 bool IsSameFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
   if (fs::exists(a, error)) return fs::is_regular_file(a, error) && fs::equivalent(a, b, error);
-  const auto resolve = [&](const fs::path& path) { return fs::weakly_canonical(fs::absolute(path, error), error); };
-  return resolve(a) == resolve(b) && !error;
+  return Resolve(a, error) == Resolve(b, error) && !error;
 }
 
 std::optional<uint64_t> SizeOf(const std::string& name) {
@@ -82,7 +94,11 @@ ReconFile::ReconFile(const std::string& name, uint64_t frameBytes) : name_(name)
   if (std::error_code error; fs::is_other(ToPath(name_), error)) {
     throw std::runtime_error("cannot write " + name_ + ": --recon needs a regular file");
   }
-  if (!std::filebuf().open(ToPath(name_), kReplace)) FailToWrite(name_);
+  if (!std::filebuf().open(ToPath(name_), kKeep)) FailToWrite(name_);
+}
+
+void ReconFile::Empty() const {
+  if (!name_.empty() && !std::filebuf().open(ToPath(name_), kReplace)) FailToWrite(name_);
 }
 
 void ReconFile::CheckHolds(uint64_t frames) const {

@@ -48,12 +48,13 @@ class OutputFile {
 };
 
 // The plug-in writes the reconstructed frames itself and keeps quiet about failures, so the host watches the file.
-// Both operations throw std::runtime_error, and do nothing when the name is empty.
+// Every operation throws std::runtime_error, and does nothing when the name is empty.
 class ReconFile {
  public:
-  // Empties the file.
+  // Opens the file, and creates it if need be, but leaves its bytes alone.
   ReconFile(const std::string& name, uint64_t frameBytes);
 
+  void Empty() const;
   void CheckHolds(uint64_t frames) const;
 
  private:

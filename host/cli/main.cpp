@@ -1,4 +1,5 @@
 // The process around the command: its arguments and its standard streams on either system.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -6,19 +7,35 @@
 #include "host/cli/command.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
 
 #include <filesystem>
 #else
+#include <cerrno>
 #include <csignal>
 #endif
 
 namespace {
 
+#ifndef _WIN32
+// A standard stream that the process was started without lends its number to the null device, so that no file that
+// the command opens takes it, and is marked bad, which the command takes for closed.
+void MarkIfClosed(int number, std::ios& stream) {
+  if (fcntl(number, F_GETFD) != -1 || errno != EBADF) return;
+  open("/dev/null", O_RDWR);  // the lowest free number
+  stream.setstate(std::ios::badbit);
+}
+#endif
+
 int Run(const std::vector<std::string>& words) {
-  // Only then do the streams report a read error as such, and not as the end of the input.
+  // Only then do the streams report a read error as such, and not as the end of the input. It clears their states,
+  // which therefore are marked afterwards.
   std::ios::sync_with_stdio(false);
+#ifndef _WIN32
+  MarkIfClosed(STDIN_FILENO, std::cin);
+  MarkIfClosed(STDOUT_FILENO, std::cout);
+  MarkIfClosed(STDERR_FILENO, std::cerr);
+#endif
   return Host::RunCommand(words, {std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) != 0});
 }
 

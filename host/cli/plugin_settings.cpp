@@ -114,6 +114,10 @@ Field OptionField(const H265Enc::OptionInfo& option, const zvxExtHevcEncOptions&
   return field;
 }
 
+std::string TargetRateName(const zvxCodecConfig& codec) {
+  return codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr";
+}
+
 // The same fields in the same order for all settings.
 std::vector<Field> FieldsOf(const Settings& settings) {
   const zvxCodecConfig& codec = settings.config.codec;
@@ -126,7 +130,7 @@ std::vector<Field> FieldsOf(const Settings& settings) {
       Numbers("the frame rate", {format.frameRateNumerator, format.frameRateDenominator}, '/'),
       Numbers("--usage", {codec.targetUsage}),
       Numbers("--qp", {qpScale * codec.qpI, qpScale * codec.qpP, qpScale * codec.qpB}),
-      Numbers(codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr", {rateScale * codec.targetKbps}),
+      Numbers(TargetRateName(codec), {rateScale * codec.targetKbps}),
       Numbers("--max-rate", {rateScale * codec.maxKbps}),
       Numbers("--buffer", {multiplier * codec.bufferSizeKB}),
       Numbers("--delay", {rateScale * codec.initialDelayKB}),
@@ -141,9 +145,20 @@ std::vector<Field> FieldsOf(const Settings& settings) {
   return fields;
 }
 
+// The rates as the user gave them, which their scaling to the plug-in's fields may have rounded.
+std::vector<Field> FieldsAsked(const Settings& asked, const Rates& rates) {
+  std::vector<Field> fields = FieldsOf(asked);
+  const std::pair<std::string, uint32_t> given[] = {{TargetRateName(asked.config.codec), rates.target},
+                                                    {"--max-rate", rates.maximum},
+                                                    {"--buffer", rates.bufferSize},
+                                                    {"--delay", rates.initialDelay}};
+  for (const auto& [name, value] : given) *std::ranges::find(fields, name, &Field::name) = Numbers(name, {value});
+  return fields;
+}
+
 // Query zeroes what it refuses. When it refused nothing, the settings conflict with each other or with the preset.
-[[noreturn]] void Refuse(const Settings& asked, const Settings& checked) {
-  const std::vector<Field> before = FieldsOf(asked), after = FieldsOf(checked);
+[[noreturn]] void Refuse(const std::vector<Field>& before, const Settings& checked) {
+  const std::vector<Field> after = FieldsOf(checked);
   std::string given, refused;
   for (size_t i = 0; i < before.size(); ++i) {
     const std::string item = ", " + before[i].name + " " + before[i].text;
@@ -157,8 +172,8 @@ std::vector<Field> FieldsOf(const Settings& settings) {
       given.substr(1));
 }
 
-std::vector<std::string> Corrections(const Settings& asked, const Settings& inForce) {
-  const std::vector<Field> before = FieldsOf(asked), after = FieldsOf(inForce);
+std::vector<std::string> Corrections(const std::vector<Field>& before, const Settings& inForce) {
+  const std::vector<Field> after = FieldsOf(inForce);
   std::vector<std::string> corrections;
   for (size_t i = 0; i < before.size(); ++i) {
     if (!before[i].Any(after[i], std::not_equal_to())) continue;
@@ -174,12 +189,13 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
   Settings checked = asked;
   zvxStatusCode status = encoder.Raw().Query(asked.Linked(), checked.Linked());
   if (status >= ZVX_OK) status = encoder.Init(*asked.Linked());
-  if (status == ZVX_E_UNSUPPORTED || status == ZVX_E_INVALID_CONFIG) Refuse(asked, checked);
+  const std::vector<Field> given = FieldsAsked(asked, arguments.rates);
+  if (status == ZVX_E_UNSUPPORTED || status == ZVX_E_INVALID_CONFIG) Refuse(given, checked);
   ThrowOnFailure(status, "start the encoder");
 
   Settings inForce;
   ThrowOnFailure(encoder.Raw().GetVideoParams(inForce.Linked()), "read the encoder's settings");
-  return Corrections(asked, inForce);
+  return Corrections(given, inForce);
 }
 
 }  // namespace Host

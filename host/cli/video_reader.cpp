@@ -104,10 +104,20 @@ uint64_t VideoReader::FramesIn(uint64_t bytes) const {
 }
 
 bool VideoReader::AtEnd() {
+  if (readAheadStart_ < readAhead_.size()) return false;
   char next;
   if (ReadSome(&next, 1) == 0) return true;
-  readAhead_.insert(readAhead_.begin(), next);
+  readAhead_.assign(1, next);
   return false;
+}
+
+void VideoReader::ReadAheadFrame() {
+  std::string frame = raw_ ? "" : ReadFrameHeader() + '\n';
+  const size_t header = frame.size();
+  frame.resize(header + format_.FrameBytes());
+  if (ReadSome(frame.data() + header, frame.size() - header) != frame.size() - header) FailFrame("is truncated");
+  readAhead_ = frame + readAhead_.substr(readAheadStart_);
+  readAheadStart_ = 0;
 }
 
 void VideoReader::ReadFrame(const zvxSurfaceData& planes) {
@@ -127,10 +137,11 @@ void VideoReader::ReadStreamHeader() {
   }
 }
 
-void VideoReader::ReadFrameHeader() {
+std::string VideoReader::ReadFrameHeader() {
   const std::optional<std::string> line = ReadLine();
   if (!line) FailFrame("is truncated");
   if (line->substr(0, line->find(' ')) != kFrameMarker) FailFrame("lacks its FRAME marker");
+  return *line;
 }
 
 // A large read goes from the file straight into the plane.
@@ -159,8 +170,12 @@ void VideoReader::ReadChroma(uint8_t* plane, size_t pitch) {
 
 // Fewer bytes come only at the end of the input.
 size_t VideoReader::ReadSome(char* bytes, size_t count) try {
-  const size_t ahead = readAhead_.copy(bytes, count);
-  readAhead_.erase(0, ahead);
+  const size_t ahead = readAhead_.copy(bytes, count, readAheadStart_);
+  readAheadStart_ += ahead;
+  if (readAheadStart_ == readAhead_.size()) {
+    readAhead_.clear();
+    readAheadStart_ = 0;
+  }
   return ahead + static_cast<size_t>(source_.sgetn(bytes + ahead, static_cast<std::streamsize>(count - ahead)));
 } catch (const std::ios_base::failure& failure) {
   throw InputError("cannot be read: " + failure.code().message());

@@ -52,12 +52,16 @@ class VideoReader {
 
   bool AtEnd();
 
+  // Reads the next frame into memory, where ReadFrame then takes it from, so that a frame that breaks off shows before
+  // anything is done with it.
+  void ReadAheadFrame();
+
   // Fills NV12 planes of the padded size, repeating the picture's last column and row.
   void ReadFrame(const zvxSurfaceData& planes);
 
  private:
   void ReadStreamHeader();
-  void ReadFrameHeader();
+  std::string ReadFrameHeader();
   void ReadLuma(uint8_t* plane, size_t pitch);
   void ReadChroma(uint8_t* plane, size_t pitch);
 
@@ -69,7 +73,8 @@ class VideoReader {
   std::streambuf& source_;
   const bool raw_;
   VideoFormat format_;
-  std::string readAhead_;          // taken from the source, and not yet consumed
+  std::string readAhead_;  // taken from the source; what lies before `readAheadStart_` has been consumed
+  size_t readAheadStart_ = 0;
   AlignedBuffer<uint8_t> chroma_;  // both planes, as they come
   uint64_t framesRead_ = 0;
 };

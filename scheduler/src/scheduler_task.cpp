@@ -25,9 +25,10 @@ void ZVX_SCHEDULER_TASK::Start(const ZVX_TASK_RECORD& record, uint32_t jobId, zv
   if (HasPolicy(ZVX_TASK_SERIAL)) job.lastSerial = this;
 }
 
+// The tasks of a serial job share their routine state, so each waits for its predecessor's completion routine. They
+// share no failure: each is work of its own, and one that fails says nothing of the next.
 void ZVX_SCHEDULER_TASK::ChainBehind(ZVX_SCHEDULER_TASK& predecessor) {
-  // A task that was aborted before this one came does not take it along; only its completion routine has to go first.
-  Input(kSerialSlot).ordersOnly = predecessor.use_.aborted;
+  Input(kSerialSlot).ordersOnly = true;
   predecessor.AddDependent(*this, kSerialSlot);
 }
 

@@ -13,6 +13,7 @@ inline constexpr zvxStatusCode ZVX_ROUTINE_CONTINUE = zvxStatusCode{8};  // the 
 inline constexpr zvxStatusCode ZVX_ROUTINE_IDLE = zvxStatusCode{9};      // the call found nothing to do
 
 // Threading-policy bits. A job is the set of tasks with the same routine and routine state; they share one policy.
+// A serial task waits for the completion routine of the one before it, but does not share that one's failure.
 inline constexpr uint32_t ZVX_TASK_SERIAL = 1;          // a job's tasks run in turn; src[3] and dst[3] must be null
 inline constexpr uint32_t ZVX_TASK_OWN_SLOTS = 2;       // thread slots are counted per task, not per job
 inline constexpr uint32_t ZVX_TASK_DEDICATED = 4;       // runs on worker 0 only

@@ -5,5 +5,6 @@
 
 struct _zvxSession;
 
-// The frame-allocator entries are bound to the core that the session has now; the others look it up on every call.
+// The frame-allocator entries are bound to the core that the session has now, so attaching binds them again; the
+// others look it up on every call.
 void InitCoreCallbackTable(zvxCoreCallbackTable* table, _zvxSession* session);

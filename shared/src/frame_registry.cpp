@@ -14,7 +14,7 @@ constexpr uint32_t kLastPrefix = 0x7FFF;
 }  // namespace
 
 bool FrameRegistry::SetPrefix(uint32_t prefix) {
-  if (prefix_ > kLastPrefix) return false;
+  if (prefix > kLastPrefix) return false;
   prefix_ = prefix;
   return true;
 }

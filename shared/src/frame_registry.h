@@ -18,7 +18,8 @@ class FrameRegistry {
     zvxMemoryId id;
   };
 
-  // Ids are prefix << 15 | index, so that those of joined cores differ. False when the current prefix is out of range.
+  // Ids are prefix << 15 | index, so that those of joined cores differ. False, with the prefix kept, when the new one
+  // has more than 15 bits.
   bool SetPrefix(uint32_t prefix);
 
   // Takes over the frames that `allocator` has just put into `response`, and puts the core's ids in their place.

@@ -5,6 +5,7 @@
 
 #include "shared/os/library.h"
 #include "shared/os/trace.h"
+#include "shared/src/core_callback_table.h"
 #include "shared/src/session_object.h"
 
 namespace {
@@ -77,6 +78,8 @@ zvxStatusCode AttachToHostSession(_zvxSession* host, _zvxSession* session) try {
   session->ReleaseScheduler();
   session->scheduler = host->scheduler;
   session->core.Reset(host->core.Get(), zvx_core_ptr::kBorrowed);
+  // The table's frame-allocator entries were bound to the core just deleted.
+  InitCoreCallbackTable(&session->callbacks, session);
   session->joinedCores = AddReference(host->joinedCores.get());
   return ZVX_OK;
 } catch (...) {

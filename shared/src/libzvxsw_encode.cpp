@@ -1,6 +1,7 @@
 #include "shared/src/libzvxsw_encode.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "shared/os/status.h"
@@ -82,6 +83,8 @@ zvxStatusCode ZVXVideoENCODE_Init(_zvxSession* session, zvxVideoConfig* config) 
   const zvxStatusCode status = InitEncoder(*session, *config);
   TRACE_RESULT(status);
   return status;
+} catch (const std::bad_alloc&) {
+  return ZVX_E_OUT_OF_MEMORY;
 } catch (...) {
   return session->encoder ? ZVX_E_FAILED : ZVX_E_INVALID_CONFIG;
 }
@@ -90,6 +93,8 @@ zvxStatusCode ZVXVideoENCODE_Reset(_zvxSession* session, zvxVideoConfig* config)
   if (zvxStatusCode status = CheckEncoder(session)) return status;
   session->WaitForEncoderTasks();
   return session->encoder->Reset(config);
+} catch (const std::bad_alloc&) {
+  return ZVX_E_OUT_OF_MEMORY;
 } catch (...) {
   return ZVX_E_NULL_POINTER;
 }
@@ -132,6 +137,8 @@ zvxStatusCode ZVXVideoENCODE_EncodeFrameAsync(_zvxSession* session, zvxEncodeCon
   if (status == ZVX_OK) ZVX_TRACE_VALUE(kTraceLevelApi, "*syncp = ", "%p", reinterpret_cast<void*>(uintptr_t{*handle}));
   TRACE_RESULT(status);
   return status;
+} catch (const std::bad_alloc&) {
+  return ZVX_E_OUT_OF_MEMORY;
 } catch (...) {
   return ZVX_E_FAILED;
 }

@@ -62,7 +62,7 @@ struct _zvxSession {
   void* componentBeforeEncoder = nullptr;
   std::unique_ptr<VideoENCODE> encoder;
   void* componentsAfterEncoder[11] = {};
-  zvxCoreCallbackTable callbacks{};  // its frame allocator is valid until the session attaches
+  zvxCoreCallbackTable callbacks{};  // reaches the session's core: its own, or once attached the host's
   uint32_t reserved0 = 0;
   uint32_t deviceIndex = 0;
   uint32_t implementationInterface = 0;

@@ -75,8 +75,8 @@ zvxStatusCode MapFrame(uint8_t* buffer, zvxSurfaceData& data) {
   uint8_t* const second = first + firstBytes;
   switch (rule->fourCC) {
     case kFourCCP8: SetPlanes(data, first, nullptr, nullptr); break;
-    case kFourCCNv12:
-    case kFourCCP010: SetPlanes(data, first, second, second + 1); break;
+    case kFourCCNv12: SetPlanes(data, first, second, second + 1); break;
+    case kFourCCP010: SetPlanes(data, first, second, second + 2); break;  // V is the second 16-bit sample of a pair
     case kFourCCYv12: SetPlanes(data, first, second + firstBytes / 4, second); break;
     case kFourCCYuy2: SetPlanes(data, first, first + 1, first + 3); break;
     case kFourCCRgb3: SetPlanes(data, first + 2, first + 1, first); break;

@@ -87,6 +87,11 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
   Put("wide", "YUV4MPEG2 W8200 H16\nFRAME\n");
   Put("fast", Y4mFile(clip_, 1, "F240:1"));
   Put("444", Y4mFile(clip_, 1, "C444"));
+  const std::string oneFrame = Y4mFile(clip_, 1);
+  Put("cut", oneFrame.substr(0, oneFrame.size() - 1));
+  Put("cutmarker", oneFrame.substr(0, oneFrame.find("FRAME") + 3));
+  Put("nomarker", Y4mFile(clip_, 0) + "FRAM\n" + RawFrame(clip_, 0));
+  Put("rawcut", RawFrame(clip_, 0).substr(1));
   const std::pair<std::string, const char*> cases[] = {
       {"", "--input"},
       {"-i @in --quality 3", "--quality"},
@@ -110,6 +115,10 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
       {"-i @missing", "missing"},
       {"-i @.", "read"},
       {"-i @empty", "no frames"},
+      {"-i @cut", "frame 1 is truncated"},
+      {"-i @cutmarker", "frame 1 is truncated"},
+      {"-i @nomarker", "frame 1 lacks its FRAME marker"},
+      {"-i @rawcut --size 64x64", "frame 1 is truncated"},
       {"-i @wide", "size 8208x16"},
       {"-i @fast", "frame rate 240/1"},
       {"-i @444", "C444"},
@@ -124,23 +133,39 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
 
 TEST_F(Command, RefusesToWriteOverItsOwnFiles) {
   std::filesystem::create_hard_link(folder_ / "in", folder_ / "link");
+  std::vector<std::string> cases = {
+      "-o @in", "-o @./in", "-o @link", "-o @new --recon @link", "-o @new --recon @./new", "-o @new --recon -"};
+  // Links that lead to a file that does not exist yet, which writing to them creates. Not every system makes them.
+  std::error_code noLinks;
+  std::filesystem::create_symlink("new", folder_ / "ahead", noLinks);
+  if (!noLinks) std::filesystem::create_symlink("ahead", folder_ / "further", noLinks);
+  if (!noLinks)
+    cases.insert(cases.end(), {"-o @new --recon @ahead", "-o @ahead --recon @new", "-o @further --recon @new"});
   const Bytes input = Get("in");
-  for (const std::string files :
-       {"-o @in", "-o @./in", "-o @link", "-o @new --recon @link", "-o @new --recon @./new", "-o @new --recon -"}) {
+  for (const std::string& files : cases) {
     EXPECT_EQ(Run("-i @in " + files), kExitRefused) << files;
     ASSERT_TRUE(Get("in") == input && !exists(folder_ / "new")) << files;
   }
 }
 
 TEST_F(Command, ReportsCorrectedSettings) {
-  ASSERT_EQ(Run("-i @in -o @out --frames 1 --refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1"), kExitSuccess);
-  EXPECT_TRUE(
-      log_.starts_with("zvxenc: corrected --ref-dist from 12 to 8\n"
-                       "zvxenc: corrected --refs from 9 to 4\n"
-                       "zvxenc: corrected --level from 1.0 to 4.0\n"
-                       "zvxenc: corrected Sao from on to off\n"
-                       "1 frame, "))
-      << log_;
+  const std::pair<std::string, const char*> cases[] = {
+      {"--refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1",
+       "zvxenc: corrected --ref-dist from 12 to 8\n"
+       "zvxenc: corrected --refs from 9 to 4\n"
+       "zvxenc: corrected --level from 1.0 to 4.0\n"
+       "zvxenc: corrected Sao from on to off\n"},
+      // The largest buffer that an output buffer below 2 GiB holds, and the rate under its multiplier.
+      {"--cbr 1000 --buffer 2200000",
+       "zvxenc: corrected --cbr from 1000 to 990\n"
+       "zvxenc: corrected --buffer from 2200000 to 2147475\n"},
+  };
+  for (const auto& [arguments, corrections] : cases) {
+    // A 32-bit process has no room for such output buffers.
+    if (sizeof(void*) < 8 && arguments.starts_with("--cbr")) continue;
+    ASSERT_EQ(Run("-i @in -o @out --frames 1 " + arguments), kExitSuccess) << arguments << "\n" << log_;
+    EXPECT_TRUE(log_.starts_with(std::string(corrections) + "1 frame, ")) << log_;
+  }
 }
 
 TEST_F(Command, CodesTheWholeFramesOfATruncatedInputAndFails) {
@@ -154,10 +179,15 @@ TEST_F(Command, CodesTheWholeFramesOfATruncatedInputAndFails) {
   }
 }
 
-TEST_F(Command, FailsWhenItCannotWrite) {
-  for (const std::string files : {"-o @no/out", "-o @.", "-o @out --recon @no/recon", "-o @out --recon @."}) {
+TEST_F(Command, FailsWhenItCannotWriteAndLeavesTheOtherFile) {
+  Put("out", "stream");
+  Put("recon", "frames");
+  const Bytes out = Get("out"), recon = Get("recon");
+  for (const std::string files :
+       {"-o @no/out --recon @recon", "-o @. --recon @recon", "-o @out --recon @no/recon", "-o @out --recon @."}) {
     EXPECT_EQ(Run("-i @in " + files), kExitFailure) << files;
     EXPECT_MENTIONS(log_, "cannot write");
+    EXPECT_TRUE(Get("out") == out && Get("recon") == recon) << files;
   }
 }
 
@@ -177,6 +207,44 @@ TEST_F(Command, ShowsProgressOnATerminal) {
 TEST_F(Command, HelpExplainsEveryOption) {
   ASSERT_EQ(Run("--help"), kExitSuccess);
   for (const H265Enc::OptionInfo& option : H265Enc::kOptions) EXPECT_MENTIONS(out_, std::string(option.name) + "=");
+}
+
+// Options whose values are not checked take the others as one of those that their help lists, and say which.
+TEST_F(Command, HelpTellsWhatTheOtherValuesOfAnOptionDo) {
+  ASSERT_EQ(Run("--help"), kExitSuccess);
+  const std::string help = out_;
+  const struct {
+    const char* other;
+    const char* listed;  // which codes as the other, if any
+    const char* unlike;  // which codes this clip differently
+    const char* saying;
+  } cases[] = {
+      {"SubPelSearchMode=6", "SubPelSearchMode=4", "SubPelSearchMode=3", "4 and any other value diamond"},
+      {"MotionSearchSatd=4", "MotionSearchSatd=2", "MotionSearchSatd=1", "2 and any other value at sub-sample"},
+      {"SaoTypes=3", "SaoTypes=2", "SaoTypes=1", "2 and any other value edge offsets only"},
+      {"IntraRdCandidateRule=4", "IntraRdCandidateRule=2", "IntraRdCandidateRule=1", "2 and any other value never"},
+      {"SkipSplitRule=3", "SkipSplitRule=1", "SkipSplitRule=2", "1 and any other value try it"},
+      {"IntraCandidateSource=3", "IntraCandidateSource=1", "IntraCandidateSource=2", "3 the GPU's or else all"},
+      {"IntraCandidateSource=512", "IntraCandidateSource=1", "IntraCandidateSource=2", "all when that is 0"},
+      {"IntraCandidateSource=258", "", "IntraCandidateSource=2", "another n every (n % 256)-th"},
+      {"TemporalMvp=1", "TemporalMvp=off", "TemporalMvp=on", "any value but on is off"},
+  };
+  Put("clip", Y4mFile({.width = 128, .height = 64}, 3));
+  const auto code = [&](const std::string& option) {
+    EXPECT_EQ(Run("-i @clip -o @out --usage 1 --set " + option), kExitSuccess) << option << "\n" << log_;
+    return Get("out");
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.other).substr(0, std::string(c.other).find('='));
+    const size_t line = help.find("  " + name + "=");
+    ASSERT_NE(line, help.npos) << name;
+    EXPECT_MENTIONS(help.substr(line, help.find('\n', line) - line), c.saying);
+    const Bytes other = code(c.other);
+    if (*c.listed != '\0') {
+      EXPECT_TRUE(other == code(c.listed)) << c.other;
+    }
+    EXPECT_FALSE(other == code(c.unlike)) << c.other;
+  }
 }
 
 }  // namespace

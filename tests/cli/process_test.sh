@@ -36,6 +36,10 @@ expect 1 'cannot write standard output' -i in -o - >/dev/full
 
 if [[ ${*: -1} != *.exe ]]; then
   expect 2 'the output is the input' -i - -o in <in
+  # The file that is opened next would take the closed stream's number.
+  expect 2 'standard output is closed' -i in -o - >&-
+  expect 2 'standard input is closed' -i - -o out <&-
+  expect 0 '4 frames' -i in -o out >&-
   expect 1 'No space left' -i in -o /dev/full
   expect 1 'cannot write /dev/full' -i in -o out --recon /dev/full
   # The disk fills up in the last reconstructed frame.

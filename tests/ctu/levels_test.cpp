@@ -7,11 +7,13 @@
 
 #include "h265/kernels/kernel_table.h"
 #include "h265/src/ctu/residual/sign_hiding.h"
+#include "h265/src/ctu/residual/tu_coder.h"
 #include "h265/src/entropy/bitstream.h"
 #include "h265/src/entropy/rate_estimator.h"
 #include "h265/src/entropy/residual_syntax.h"
 #include "h265/src/params/encoder_params.h"
 #include "tests/ctu/level_models.h"
+#include "tests/ctu/scene.h"
 
 namespace H265Enc {
 namespace {
@@ -116,6 +118,46 @@ TEST_F(BlockLevels, TheEstimateFollowsTheBitsThatAreWritten) {
     }
     EXPECT_TRUE(estimator.contexts == writer.contexts);
     EXPECT_NEAR(estimate / (8.0 * static_cast<double>(writer.Bytes().size())), 1, 0.005) << round;
+  }
+}
+
+// Without RDOQ, a level is rounded up from a third of a step below it in I slices and from a sixth in the others:
+// (|coefficient| x scale + (171 or 85 << (shift - 9))) >> shift.
+TEST(PlainQuantiser, RoundsByTheSliceType) {
+  constexpr int kLog2Size = 5, kSize = 1 << kLog2Size;
+  for (const SliceType type : {SliceType::kI, SliceType::kP}) {
+    const int rounding = type == SliceType::kI ? 171 : 85;
+    int decisive = 0;  // levels that a rounding of one 512th more or less would change
+    for (const int qp : {4, 22, 37}) {
+      Scene scene("size=64x64 usage=1 Rdoq=off SignDataHiding=off", type, qp);
+      Paint(scene.source, Noise);
+      scene.site.InitCtu(scene.picture, scene.slice, 0);
+      H265RateEstimator rateEst;
+      TuCoder coder(scene.site, rateEst);
+      coder.StartCtu();
+      CuSamples prediction, reconstruction;
+      const BlockView grey = prediction.View().luma;
+      for (int y = 0; y < kSize; ++y) std::fill_n(grey.Row(y), kSize, uint8_t{128});
+      alignas(64) int16_t levels[kMaxTuArea];
+      const QuadBlock tu = scene.site.Root().Quarter(0);
+      coder.EncodeLumaTu({tu, kNoIntraMode, grey, reconstruction.View().luma}, levels);
+
+      alignas(64) int16_t coefs[kSize * kSize];
+      for (int i = 0; i < kSize * kSize; ++i)
+        coefs[i] = static_cast<int16_t>(SampleOf(scene.source, kLuma, i % kSize, i / kSize) - 128);
+      Kernels().FwdDct32x32(coefs, coefs, 8);
+      const CoefBlock block{kLog2Size, false, ScanKind::kDiagonal, qp, {coefs, coefs + kSize * kSize}};
+      const auto level = [&](int i, int offset) {
+        const int magnitude = static_cast<int>((block.Scaled(i) + offset) >> block.Shift());
+        return block.coefs[i] < 0 ? -magnitude : magnitude;
+      };
+      const int unit = 1 << (block.Shift() - 9);
+      for (int i = 0; i < kSize * kSize; ++i) {
+        ASSERT_EQ(levels[i], level(i, rounding * unit)) << "QP " << qp << ", coefficient " << i;
+        decisive += level(i, (rounding - 1) * unit) != levels[i] || level(i, (rounding + 1) * unit) != levels[i];
+      }
+    }
+    EXPECT_GT(decisive, 0) << int(type);
   }
 }
 

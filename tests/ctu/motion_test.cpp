@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -152,15 +153,49 @@ TEST(MotionRates, KnowTheBitsOfAVectorDifference) {
   for (const auto& [magnitude, bits] : kKnown) EXPECT_EQ(MvdBits()[magnitude], bits) << magnitude;
 }
 
-// What the search finds for the CU as one PU, in the first CTU, without inter neighbours.
-Motion SearchCu(Scene& scene, const QuadBlock& cu) {
+TEST(MotionRates, KnowTheBitsOfEachDirection) {
+  using enum PartMode;
+  constexpr QuadBlock kCu{0, 0, 4, 2, 0, 16};
+  const struct {
+    SliceType type;
+    PartMode partMode;
+    int puIdx;
+    InterDirection previous;
+    std::array<int, 3> bits;
+  } kCases[] = {
+      {SliceType::kP, k2Nx2N, 0, kFromList0, {1, 3, 5}},
+      {SliceType::kP, kNxN, 3, kFromBoth, {1, 3, 5}},
+      {SliceType::kP, k2NxN, 1, kFromList1, {3, 0, 0}},
+      {SliceType::kP, knLx2N, 0, kFromList0, {3, 0, 0}},
+      {SliceType::kB, k2Nx2N, 0, kFromList0, {3, 3, 5}},
+      {SliceType::kB, kNxN, 2, kFromList1, {3, 3, 5}},
+      // One above the other.
+      {SliceType::kB, k2NxN, 0, kFromList0, {0, 0, 3}},
+      {SliceType::kB, k2NxnD, 0, kFromList0, {0, 0, 3}},
+      {SliceType::kB, k2NxN, 1, kFromList0, {5, 7, 7}},
+      {SliceType::kB, k2NxnU, 1, kFromList1, {7, 5, 7}},
+      {SliceType::kB, k2NxN, 1, kFromBoth, {6, 6, 6}},
+      // Side by side.
+      {SliceType::kB, kNx2N, 0, kFromList0, {0, 2, 3}},
+      {SliceType::kB, knRx2N, 0, kFromList0, {0, 2, 3}},
+      {SliceType::kB, kNx2N, 1, kFromList0, {5, 7, 7}},
+      {SliceType::kB, knLx2N, 1, kFromList1, {5, 5, 7}},
+      {SliceType::kB, knRx2N, 1, kFromBoth, {6, 6, 6}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(GetInterDirBits(PuInfo(kCu, c.partMode, c.puIdx), c.type, c.previous), c.bits) << &c - kCases;
+  }
+}
+
+// What the search finds for the first PU of a CU, in the first CTU, without inter neighbours.
+Motion SearchCu(Scene& scene, const QuadBlock& cu, PartMode partMode = PartMode::k2Nx2N) {
   scene.site.InitCtu(scene.picture, scene.slice, 0);
   std::fill_n(scene.site.cuData, kMaxPartsInCtu, CuPartData{.predMode = PredMode::kIntra});
   MotionCompensator compensator(scene.site);
   compensator.StartCtu();
   const auto search = std::make_unique<MotionSearch>(scene.site, compensator);
   search->StartCtu();
-  PuCandidates candidates(scene.site, PuInfo(cu, PartMode::k2Nx2N, 0));
+  PuCandidates candidates(scene.site, PuInfo(cu, partMode, 0));
   return search->MotionSearchPu(candidates, kFromList0);
 }
 
@@ -171,6 +206,7 @@ Motion Search(Scene& scene, const Motion& motion) {
 }
 
 #define EXPECT_MOTION(actual, expected) EXPECT_PRED2(IsSameMotion, actual, expected)
+#define ASSERT_MOTION(actual, expected) ASSERT_PRED2(IsSameMotion, actual, expected)
 
 TEST(MotionSearch, ComesAsCloseToAKnownShiftAsItsModesAllow) {
   const struct {
@@ -204,6 +240,132 @@ TEST(MotionSearch, ComesAsCloseToAKnownShiftAsItsModesAllow) {
   }
 }
 
+// The expanding search goes out as far as the PU's shorter side, or 16 samples where that is shorter.
+TEST(MotionSearch, ExpandsAsFarAsTheShorterSideOfThePu) {
+  const struct {
+    int depth;
+    PartMode partMode;
+    int distance;  // in whole samples, to a corner of the search's squares
+    bool reached;
+  } kCases[] = {
+      {3, PartMode::k2Nx2N, 16, true}, {3, PartMode::k2Nx2N, 32, false},  // 8x8
+      {1, PartMode::k2NxN, 16, true},  {1, PartMode::k2NxN, 32, false},   // 32x16
+      {1, PartMode::k2Nx2N, 32, true},                                    // 32x32
+  };
+  for (const auto& c : kCases) {
+    Scene scene("size=128x64 usage=1 IntegerSearchMode=1 SubPelSearchMode=1", SliceType::kP, 10);
+    Paint(scene.references[0], Noise);
+    const Motion shift = Uni(0, 4 * c.distance, -4 * c.distance);
+    Paint(scene.source, [&](int component, int x, int y) { return PredictedSample(scene, shift, component, x, y); });
+    QuadBlock cu = scene.site.Root();
+    while (cu.depth < c.depth) cu = cu.Quarter(3);
+    EXPECT_EQ(IsSameMotion(SearchCu(scene, cu, c.partMode), shift), c.reached) << &c - kCases;
+  }
+}
+
+// A whole-sample vector of a hand-made landscape, and the brightness that it finds.
+struct Landmark {
+  int x;
+  int y;
+  int brightness;  // above grey, at most 127
+};
+
+// The search of a 32x32 PU in whole samples and without rates, over a landscape of SADs laid out by hand. The PU's
+// source is grey but for a white sample in its middle. Its reference is grey up to 8 samples around the PU, with a
+// brighter sample where each landmark takes the white one, and noise further out. A vector of up to 8 samples then
+// costs the same less twice the brightness it finds, and any vector further out much more.
+Motion SearchLandscape(std::initializer_list<Landmark> landmarks) {
+  Scene scene("size=128x128 usage=1 IntegerSearchMode=1 SubPelSearchMode=1 MotionSearchSatd=1", SliceType::kP, 30);
+  scene.slice.rd.motionLambda = 0;
+  const QuadBlock cu = scene.site.Root().Quarter(3);
+  const int first = cu.x - 8, end = cu.x + cu.Size() + 8, middle = cu.x + cu.Size() / 2;
+  Paint(scene.source,
+        [&](int component, int x, int y) { return component == kLuma && x == middle && y == middle ? 255 : 128; });
+  Paint(scene.references[0], [&](int component, int x, int y) {
+    if (x < first || x >= end || y < first || y >= end) return Noise(component, x, y);
+    for (const Landmark& landmark : landmarks) {
+      if (component == kLuma && x == middle + landmark.x && y == middle + landmark.y) return 128 + landmark.brightness;
+    }
+    return 128;
+  });
+  return SearchCu(scene, cu);
+}
+
+// The expanding search finds the landmark 2 samples away, and the refinement goes on from there by single samples.
+// After a move to a corner of its square it tries the five points that are new, after a move to a side the three.
+TEST(MotionSearch, RefinesAroundTheBestPointTheNewPointsOfEachSquare) {
+  const struct {
+    const char* name;
+    std::initializer_list<Landmark> landmarks;
+    MotionVector expected;  // in whole samples
+  } kCases[] = {
+      {"a corner, then the last of its five", {{-2, -2, 20}, {-3, -3, 40}, {-2, -4, 60}}, MotionVector::Of(-2, -4)},
+      {"a corner, then the first of its five", {{-2, -2, 20}, {-3, -3, 40}, {-4, -2, 60}}, MotionVector::Of(-4, -2)},
+      {"a side, then the last of its three", {{-2, -2, 20}, {-2, -3, 40}, {-1, -4, 60}}, MotionVector::Of(-1, -4)},
+      {"a side, then the first of its three", {{-2, -2, 20}, {-2, -3, 40}, {-3, -4, 60}}, MotionVector::Of(-3, -4)},
+      // The step that found the best point is not tried again.
+      {"nothing after the first square", {{1, 1, 20}, {2, 1, 40}}, MotionVector::Of(1, 1)},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_MOTION(SearchLandscape(c.landmarks), Uni(0, 4 * c.expected.x, 4 * c.expected.y)) << c.name;
+  }
+}
+
+// The sum of absolute differences of a 32x32 block at (32, 32), by a whole-sample vector.
+int SadAt(const Scene& scene, MotionVector mv) {
+  const H265Frame& reference = scene.references[0];
+  int sad = 0;
+  for (int y = 32; y < 64; ++y) {
+    for (int x = 32; x < 64; ++x) {
+      const int atX = std::clamp(x + mv.x / 4, 0, reference.width - 1),
+                atY = std::clamp(y + mv.y / 4, 0, reference.height - 1);
+      sad += std::abs(SampleOf(scene.source, kLuma, x, y) - SampleOf(reference, kLuma, atX, atY));
+    }
+  }
+  return sad;
+}
+
+// Without an integer search or sub-sample steps, the search ends where it starts: at the predictor with the lower
+// distortion, the first on a tie, clipped and moved to whole samples, halves going down. A start that needs no move
+// pays for a difference of zero in each component, a moved one for its difference from the nearer predictor.
+TEST(VectorSearch, StartsFromTheBetterPredictorInWholeSamples) {
+  const auto mv = [](int x, int y) { return MotionVector::Of(x, y); };
+  constexpr double kLambda = 3.4;  // rnd(1 x lambda) = 3, whereas rnd(2 x lambda) = 7
+  const struct {
+    Painter reference;
+    AmvpCandList predictors;
+    MotionVector start;
+    int mvdCost;
+  } kCases[] = {
+      {Hills, {mv(8, -4), mv(8, -4)}, mv(8, -4), 3 + 3},
+      {Hills, {mv(-20, 8), mv(12, 4)}, mv(12, 4), 3 + 3},
+      {Hills, {mv(9, -6), mv(9, -6)}, mv(8, -8), 10 + 17},  // rnd(3 bits x lambda) + rnd(5 bits x lambda)
+      {Hills, {mv(2, -2), mv(2, -2)}, mv(0, -4), 17 + 17},
+      {Hills, {mv(4000, 0), mv(4000, 0)}, mv(4 * (128 + 7), 0), 3 + 3},  // the bound: 7 samples beyond the picture
+      {Grey, {mv(8, 0), mv(16, 0)}, mv(8, 0), 3 + 3},
+  };
+  for (const auto& c : kCases) {
+    Scene scene("size=128x64 usage=1 IntegerSearchMode=2 SubPelSearchMode=1 MotionSearchSatd=1", SliceType::kP, 30);
+    Paint(scene.references[0], c.reference);
+    const Motion shift = Uni(0, 12, 4);
+    Paint(scene.source, [&](int component, int x, int y) { return PredictedSample(scene, shift, component, x, y); });
+    scene.site.InitCtu(scene.picture, scene.slice, 0);
+    MotionCompensator compensator(scene.site);
+    compensator.StartCtu();
+    MotionRates rates;
+    rates.SetLambda(kLambda);
+    const auto meter = std::make_unique<PuMeter>(scene.site, compensator);
+    meter->StartCtu();
+    const PuRect rect{32, 32, 32, 32};
+    meter->SetPu(rect);
+    const VectorCost found =
+        VectorSearch(scene.params, compensator.Bounds(), rates, *meter, meter->PictureOf(0, 0), c.predictors).Run(rect);
+    EXPECT_EQ(found.mv, c.start) << &c - kCases;
+    EXPECT_EQ(found.mvdCost, c.mvdCost) << &c - kCases;
+    EXPECT_EQ(found.cost, SadAt(scene, c.start) + c.mvdCost) << &c - kCases;
+  }
+}
+
 TEST(MotionSearch, ChoosesAmongTheListsAndTheirPair) {
   Scene scene("size=128x64 usage=1", SliceType::kB, 10);
   Paint(scene.references[0], Noise);
@@ -228,6 +390,45 @@ TEST(MotionSearch, RefinesAPairByOneQuarterSampleInEachFurtherIteration) {
   const Motion halfWay = search(2);
   EXPECT_EQ((halfWay.mv[0] == truth.mv[0]) + (halfWay.mv[1] == truth.mv[1]), 1);
   EXPECT_MOTION(search(3), truth);
+}
+
+TEST(MotionSearch, RefinesAPairThatComesWithinNineEighthsOfTheBetterList) {
+  const struct {
+    int pairCost;
+    int bestUniCost;
+    bool refined;
+  } kCases[] = {{899, 800, true}, {900, 800, false}, {901, 801, true}, {902, 801, false}, {1, 1, true}, {2, 1, false}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsWorthRefiningBi(c.pairCost, c.bestUniCost), c.refined) << c.pairCost << " against " << c.bestUniCost;
+  }
+}
+
+// On grey pictures a shade apart, with free vectors, every candidate costs the same. Choosing the merge candidate of a
+// skipped CU, the first one wins; against the searched vectors, the last one, and that wins over them.
+TEST(MotionSearch, SettlesTiesAmongMergeCandidates) {
+  Scene scene("size=128x64 usage=1 EarlySkip=off", SliceType::kP, 30);
+  scene.PaintAll(Grey);
+  Paint(scene.source, [](int component, int x, int y) { return Grey(component, x, y) + 1; });
+  scene.slice.rd.motionLambda = 0;
+  scene.site.InitCtu(scene.picture, scene.slice, 0);
+  std::fill_n(scene.site.cuData, kMaxPartsInCtu, CuPartData{.predMode = PredMode::kIntra});
+  const QuadBlock ctu = scene.site.Root();
+  // The left and the upper neighbour of the last quarter.
+  for (const auto& [quarter, motion] : {std::pair{2, Uni(0, 8, -4)}, std::pair{1, Uni(0, -12, 16)}}) {
+    CuPartData record{.predMode = PredMode::kInter};
+    record.SetMotion(motion);
+    std::ranges::fill(scene.site.Records(ctu.Quarter(quarter)), record);
+  }
+  MotionCompensator compensator(scene.site);
+  compensator.StartCtu();
+  const auto search = std::make_unique<MotionSearch>(scene.site, compensator);
+  search->StartCtu();
+  PuCandidates candidates(scene.site, PuInfo(ctu.Quarter(3), PartMode::k2Nx2N, 0));
+  ASSERT_MOTION(candidates.merge[0], Uni(0, 8, -4));
+  ASSERT_MOTION(candidates.merge[1], Uni(0, -12, 16));
+  ASSERT_MOTION(candidates.merge[2], Uni(0, 0, 0));
+  EXPECT_EQ(search->ChooseMergeCandidate(candidates), 0);
+  EXPECT_MOTION(search->MotionSearchPu(candidates, kFromList0), candidates.merge[2]);
 }
 
 // In a P slice the GPU's vector is taken as it is for a PU of 16x16 or less, and no merge candidate is priced.

@@ -45,6 +45,8 @@ void Paint(H265Frame& frame, const Painter& painter) {
   frame.PadBorders();
 }
 
+int Grey(int /*component*/, int /*x*/, int /*y*/) { return 128; }
+
 int Noise(int component, int x, int y) { return Clip{.noise = 256}.Sample(0, component, x, y); }
 
 int Hills(int component, int x, int y) {
@@ -81,10 +83,14 @@ void Scene::PaintAll(const Painter& painter) {
   for (H265Frame* frame : {&source, &reconstruction, &references[0], &references[1]}) Paint(*frame, painter);
 }
 
-void Scene::CodeCtu(int address) {
+CabacContexts Scene::StartContexts() const {
   CabacContexts contexts;
   InitCabacContexts(contexts, slice.numRefIdx[0] + slice.numRefIdx[1], slice.qp);
-  std::make_unique<H265CtuCoder>(params, sps, pps)->CodeCtu(picture, slice, address, contexts);
+  return contexts;
+}
+
+void Scene::CodeCtu(int address) {
+  std::make_unique<H265CtuCoder>(params, sps, pps)->CodeCtu(picture, slice, address, StartContexts());
 }
 
 CuPartData& Scene::RecordAt(int x, int y) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "h265/src/ctu/ctu_site.h"
+#include "h265/src/entropy/cabac_contexts.h"
 
 namespace H265Enc {
 
@@ -29,7 +30,9 @@ auto& SampleOf(Frame& frame, int component, int x, int y) {
   return component == kLuma ? frame.Luma().Sample(x, y) : frame.Chroma().Sample(2 * x + component - kCb, y);
 }
 
-// Two painters: one without any structure, and one that a search can descend on.
+// Three painters: one without anything to tell places apart, one without any structure, and one that a search can
+// descend on.
+int Grey(int component, int x, int y);
 int Noise(int component, int x, int y);
 int Hills(int component, int x, int y);
 
@@ -40,6 +43,8 @@ struct Scene {
   Scene(const Scene&) = delete;
 
   void PaintAll(const Painter& painter);
+  // The contexts at the start of the slice.
+  CabacContexts StartContexts() const;
   void CodeCtu(int address);
 
   // The coding data at a luma position of the picture.

@@ -1,8 +1,15 @@
 // The encoder as an application sees it, through the plug-in library and the host's scheduler.
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
 #include <numeric>
+#include <optional>
+#include <thread>
 
+#include "h265/src/params/config_fields.h"
 #include "host/encoder.h"
 #include "host/surface_pool.h"
 #include "tests/encoder/small_stream.h"
@@ -120,6 +127,165 @@ TEST_F(Hosted, AFrameThatIsCodedAgainAppearsOnce) {
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_LT(packets[0].bytes.size(), 3000u);
   EXPECT_EQ(NalUnitTypes(packets[0].bytes), "32+ 33+ 34+ 19");
+}
+
+// How a host spaces its calls. What it gets back must not depend on that.
+enum class Pace {
+  kHurried,      // submits as fast as it can
+  kPausing,      // lets the tasks run for a while after each submission
+  kNewestFirst,  // once its tasks are all in flight, waits for the newest first
+};
+
+// What a host got from a stream: the bytes, the time stamps of the frames written, and how often each status came.
+struct Outcome {
+  std::vector<uint8_t> bytes;
+  std::vector<uint64_t> written;
+  std::map<zvxStatusCode, int> answers;
+  int drainCalls = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+// A host with one scheduler thread that keeps a fixed number of tasks in flight. Each output buffer has just the room
+// that the encoder asks for, and a frame that does not fit is not submitted again.
+class PacedHost {
+ public:
+  PacedHost(zvxVideoConfig config, Pace pace, size_t tasksInFlight) : pace_(pace), tasksInFlight_(tasksInFlight) {
+    EXPECT_EQ(plugin_.Init(&config), ZVX_OK);
+    EXPECT_EQ(plugin_.GetVideoParams(&params_), ZVX_OK);
+    zvxFrameRequest request{};
+    EXPECT_EQ(plugin_.QueryIOSurf(&params_, &request), ZVX_OK);
+    pool_.emplace(session_.Core(), request);
+  }
+
+  Outcome Encode(int frames, const std::function<const Clip&(int frame)>& clipOf) {
+    for (int i = 0; i < frames; ++i) {
+      zvxSurface& surface = FreeSurface();
+      EXPECT_EQ(pool_->Write(surface, [&](const zvxSurfaceData& planes) { clipOf(i).Write(i, planes); }), ZVX_OK);
+      surface.data.timeStamp = i;
+      const zvxStatusCode status = Submit(&surface);
+      EXPECT_TRUE(status == ZVX_OK || status == ZVX_E_NEED_MORE_INPUT) << status;
+    }
+    zvxStatusCode status = ZVX_OK;
+    while (status == ZVX_OK && outcome_.drainCalls <= frames + 1) {
+      ++outcome_.drainCalls;
+      status = Submit(nullptr);
+    }
+    EXPECT_EQ(status, ZVX_E_NEED_MORE_INPUT);
+    ExecuteAll();
+    return outcome_;
+  }
+
+ private:
+  struct Submission {
+    explicit Submission(uint32_t capacity) : bytes(capacity) {
+      bitstream.data = bytes.data();
+      bitstream.capacity = capacity;
+    }
+
+    std::vector<uint8_t> bytes;
+    zvxBitstreamBuffer bitstream{};
+    zvxSyncHandle task = 0;
+    std::optional<zvxStatusCode> answer;
+  };
+
+  zvxSurface& FreeSurface() {
+    zvxSurface* surface = nullptr;
+    while (!(surface = pool_->FindFree())) {
+      if (inFlight_.empty()) {
+        // The surfaces are with frames that are only taken in, and those have no task to wait for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        ExecuteOldest();
+      }
+    }
+    return *surface;
+  }
+
+  zvxStatusCode Submit(zvxSurface* surface) {
+    Submission& submission = inFlight_.emplace_back(static_cast<uint32_t>(H265Enc::BufferBytes(params_.codec)));
+    const zvxStatusCode status = plugin_.SubmitFrame(nullptr, surface, &submission.bitstream, &submission.task);
+    if (submission.task == 0) {
+      inFlight_.pop_back();
+      return status;
+    }
+    if (pace_ == Pace::kPausing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (inFlight_.size() < tasksInFlight_) return status;
+    if (pace_ == Pace::kNewestFirst) {
+      ExecuteAll();
+    } else {
+      ExecuteOldest();
+    }
+    return status;
+  }
+
+  void ExecuteOldest() {
+    Submission& oldest = inFlight_.front();
+    if (!oldest.answer) oldest.answer = plugin_.ExecuteTask(oldest.task);
+    ++outcome_.answers[*oldest.answer];
+    const zvxBitstreamBuffer& bitstream = oldest.bitstream;
+    if (*oldest.answer == ZVX_OK && bitstream.dataLength > 0) {
+      const uint8_t* const bytes = bitstream.data + bitstream.dataOffset;
+      outcome_.bytes.insert(outcome_.bytes.end(), bytes, bytes + bitstream.dataLength);
+      outcome_.written.push_back(bitstream.timeStamp);
+    }
+    inFlight_.pop_front();
+  }
+
+  void ExecuteAll() {
+    if (pace_ == Pace::kNewestFirst) {
+      for (auto newest = inFlight_.rbegin(); newest != inFlight_.rend(); ++newest) {
+        newest->answer = plugin_.ExecuteTask(newest->task);
+      }
+    }
+    while (!inFlight_.empty()) ExecuteOldest();
+  }
+
+  const Pace pace_;
+  const size_t tasksInFlight_;
+  Host::Session session_{Host::LibraryBesideProgram(), 1};
+  zvxVideoConfig params_{};
+  std::deque<Submission> inFlight_;
+  Outcome outcome_;
+  std::optional<Host::SurfacePool> pool_;
+  Host::Plugin plugin_{session_};  // last, so that its tasks end before what they use
+};
+
+// Every third frame is noise, coded so finely as a P or B frame that it cannot fit.
+TEST(PacedHosts, AFrameThatDoesNotFitIsTheOnlyOneLostAtAnyPace) {
+  constexpr int kFrames = 24;
+  const Clip clean{.width = 128, .height = 96}, noise{.width = 128, .height = 96, .noise = 256};
+  const auto clipOf = [&](int frame) -> const Clip& { return frame % 3 == 2 ? noise : clean; };
+  std::vector<uint64_t> cleanFrames;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    if (frame % 3 != 2) cleanFrames.push_back(frame);
+  }
+  const std::map<zvxStatusCode, int> answers = {{ZVX_E_BUFFER_TOO_SMALL, kFrames / 3}, {ZVX_OK, kFrames * 2 / 3}};
+
+  const struct {
+    uint16_t gopRefDistance;
+    size_t tasksInFlight;
+  } cases[] = {{1, 4}, {4, 3}};
+  for (const auto& [distance, inFlight] : cases) {
+    SmallStream settings(distance);
+    settings.SetSize(clean.width, clean.height);
+    settings.codec.gopSize = kFrames;
+    settings.codec.qpP = settings.codec.qpB = 0;
+    settings.codec.bufferSizeKB = 20;
+    settings.config.asyncDepth = 4;
+    settings.options.Wpp = kOptionOn;
+    std::optional<Outcome> first;
+    for (const Pace pace : {Pace::kHurried, Pace::kPausing, Pace::kNewestFirst}) {
+      SCOPED_TRACE(testing::Message() << "distance " << distance << ", pace " << static_cast<int>(pace));
+      Outcome outcome = PacedHost(settings.config, pace, inFlight).Encode(kFrames, clipOf);
+      EXPECT_EQ(outcome.answers, answers);
+      EXPECT_LE(outcome.drainCalls, kFrames + 1);
+      std::ranges::sort(outcome.written);
+      EXPECT_EQ(outcome.written, cleanFrames);
+      if (!first) first = outcome;
+      EXPECT_TRUE(outcome == *first) << "the host's pace changes what it gets";
+    }
+  }
 }
 
 // The library's other export hands out the object itself, whose virtual operations code the same stream.

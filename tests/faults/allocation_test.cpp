@@ -29,9 +29,10 @@ class Application {
   void Run(int64_t failingIndex, Shortage shortage) {
     const FailingHeap heap(failingIndex, shortage);
     // A failed Init keeps nothing and a failed Reset at worst closes the encoder, so each is worth a second try.
-    const bool started =
-        (Create() || Create()) && (Configure(&Host::Plugin::Init) || Configure(&Host::Plugin::Init)) &&
-        (Configure(&Host::Plugin::Reset) || Configure(&Host::Plugin::Init) || Configure(&Host::Plugin::Reset));
+    constexpr zvxStatusCode kStillOpen = ZVX_E_INCONSISTENT;  // Init's answer when the Reset kept the encoder
+    const bool started = (Create() || Create()) && (Configure(&Host::Plugin::Init) || Configure(&Host::Plugin::Init)) &&
+                         (Configure(&Host::Plugin::Reset) || Configure(&Host::Plugin::Init, kStillOpen) ||
+                          Configure(&Host::Plugin::Reset));
     if (started) CodeFrames();
     EXPECT_TRUE(started || shortage == Shortage::kForGood);
     FailingHeap::Expose([&] { plugin_.reset(); });
@@ -75,10 +76,14 @@ class Application {
     opaque_ = pool_->DescribeOpaque(Host::kOpaqueSystemMemory);
   }
 
-  // Counts a failure.
-  bool Succeeds(zvxStatusCode status) {
+  // Counts a failure. It names memory as its cause or follows from an earlier one, or it is `also`, which the call
+  // may answer in its own terms. The GPU runtime fails in its own terms too.
+  bool Succeeds(zvxStatusCode status, zvxStatusCode also = ZVX_OK) {
     failures_ += status < ZVX_OK;
     EXPECT_TRUE(status >= ZVX_OK || FailingHeap::HasFailed()) << "status " << status;
+    const bool named = status == ZVX_E_OUT_OF_MEMORY || status == ZVX_E_ABORTED || status == ZVX_E_NOT_INITIALIZED;
+    EXPECT_TRUE(status >= ZVX_OK || named || status == also || case_.options.GpuPreAnalysis == kOptionOn)
+        << "status " << status;
     return status >= ZVX_OK;
   }
 
@@ -86,17 +91,21 @@ class Application {
     FailingHeap::Expose([&] { plugin_.emplace(session_); });
     return true;
   } catch (const Host::Error& error) {
-    return Succeeds(error.Status());
+    if (error.Status() == ZVX_E_OUT_OF_MEMORY) {
+      EXPECT_PRED_FORMAT2(testing::IsSubstring, "not enough memory", error.what());
+    }
+    // The scheduler's system objects fail as refused by the system.
+    return Succeeds(error.Status(), ZVX_E_FAILED);
   } catch (const std::bad_alloc&) {  // no memory even for the host's message
     return Succeeds(ZVX_E_OUT_OF_MEMORY);
   }
 
-  bool Configure(zvxStatusCode (Host::Plugin::*configure)(zvxVideoConfig*)) {
+  bool Configure(zvxStatusCode (Host::Plugin::*configure)(zvxVideoConfig*), zvxStatusCode also = ZVX_OK) {
     zvxExtDumpFileNames dump = DumpBuffer(dumpFile_);
     zvxExtBufferHeader* buffers[] = {&case_.options.header, &dump.header, &opaque_.header};
     zvxVideoConfig config = case_.config;
     config.ext = {buffers, static_cast<uint16_t>(std::size(buffers) - !IsOpaque()), 0};
-    return Succeeds(FailingHeap::Expose([&] { return (*plugin_.*configure)(&config); }));
+    return Succeeds(FailingHeap::Expose([&] { return (*plugin_.*configure)(&config); }), also);
   }
 
   void CodeFrames() {

@@ -36,6 +36,9 @@ class Core : public testing::Test {
 
 TEST_F(Core, HandsOutPrefixedIdsAndTakesThemBack) {
   ASSERT_TRUE(core.SetMemIdPrefix(3));
+  // A prefix that does not fit beside the 15 bits of the index would hand out the ids of another.
+  EXPECT_FALSE(core.SetMemIdPrefix(0x8000));
+  EXPECT_FALSE(core.SetMemIdPrefix(0x20000));
   zvxFrameResponse second{};
   ASSERT_EQ(Alloc(kInternalSystem, 2, response), ZVX_OK);
   ASSERT_EQ(Alloc(kInternalSystem, 1, second), ZVX_OK);
@@ -58,6 +61,12 @@ TEST_F(Core, HandsOutPrefixedIdsAndTakesThemBack) {
   ASSERT_EQ(Alloc(kInternalSystem, 3, response), ZVX_OK);
   EXPECT_EQ(response.memoryIds[1], id);
   EXPECT_EQ(ToNumber(response.memoryIds[2]), (3u << 15) + 4);
+
+  // The refused prefixes left the way open to the last one that fits.
+  ASSERT_TRUE(core.SetMemIdPrefix(0x7FFF));
+  zvxFrameResponse last{};
+  ASSERT_EQ(Alloc(kInternalSystem, 1, last), ZVX_OK);
+  EXPECT_EQ(ToNumber(last.memoryIds[0]), (0x7FFFu << 15) + 1);
 }
 
 TEST_F(Core, AsksTheHostsAllocatorFirst) {

@@ -300,16 +300,17 @@ TEST_F(Submissions, TheCheckDecidesWhetherThereIsATaskAndAHandle) {
   }
 }
 
-TEST_F(Submissions, AFailureAbortsTheTasksBehindItAndNoLaterOne) {
+TEST_F(Submissions, AFailureIsItsTasksAlone) {
   std::promise<void> release;
   const std::future<void> released = release.get_future();
   first.work = [&] { return released.wait(), ZVX_E_BUFFER_TOO_SMALL; };
+  second.work = [this] { return first.completedWith == ZVX_E_BUFFER_TOO_SMALL ? ZVX_OK : ZVX_E_INCONSISTENT; };
   ASSERT_EQ(Submit({&first}), ZVX_OK);
   const zvxSyncHandle failed = handle;
   ASSERT_EQ(Submit({&second}), ZVX_OK);
   release.set_value();
-  EXPECT_EQ(Sync(handle), ZVX_E_ABORTED);
-  EXPECT_EQ(second.runs, 0);
+  EXPECT_EQ(Sync(handle), ZVX_OK);
+  EXPECT_EQ(second.runs, 1);
   EXPECT_EQ(second.completions, 1);
 
   // More tasks than the scheduler has objects for, so that their handles' slots come round again.

@@ -55,6 +55,13 @@ TEST(Session, BorrowsFromItsHostAndGivesEverythingBack) {
     EXPECT_EQ(session->scheduler, host->scheduler);
     EXPECT_EQ(session->joinedCores, host->joinedCores);
     EXPECT_EQ(host->joinedCores->GetRefCount(), 2u);
+    // The session's own table reaches the core that it has now, not the one that it gave up.
+    const zvxFrameAllocatorCallbacks& allocator = session->callbacks.frameAllocator;
+    ASSERT_EQ(allocator.context, host->core.Get());
+    zvxFrameRequest request = Request(kInternalSystem, 1);
+    zvxFrameResponse response{};
+    ASSERT_EQ(allocator.Alloc(allocator.context, &request, &response), ZVX_OK);
+    EXPECT_EQ(allocator.Free(allocator.context, &response), ZVX_OK);
 
     if (detachFirst) {
       EXPECT_EQ(DetachFromHostSession(session.get()), ZVX_OK);

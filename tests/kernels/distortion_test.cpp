@@ -71,24 +71,38 @@ struct SizedSads {
   std::array<int, 8> expected;
 };
 
+// The four references of the multi-reference SADs. They share one pitch, and so one direction.
+struct References {
+  std::array<uint8_t*, 4> refs;
+  int pitch;
+};
+
+References DrawReferences(Trial& trial, int width, int height) {
+  References references{{}, (width + trial.Int(0, 9)) * (trial.Int(0, 3) ? 1 : -1)};
+  for (uint8_t*& ref : references.refs) {
+    const Bytes rows = SamplesAtPitch(trial, width, height, std::abs(references.pitch));
+    ref = references.pitch > 0 ? rows.data : &rows.Sample(0, height - 1);
+  }
+  return references;
+}
+
+// The same pair of `Sad16u`.
+std::array<Block<int16_t>, 2> DrawWords(Trial& trial, int width, int height) {
+  const auto a = EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height);
+  return {a, EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height)};
+}
+
 SizedSads RunSizedSads(const KernelTable& table, Trial& trial, int width, int height) {
   SizedSads sads{};
   sads.actual.fill(kUntouched);
   const Bytes src = Samples(trial, width, height);
-  // The references share one pitch, and so one direction.
-  const int pitch = (width + trial.Int(0, 9)) * (trial.Int(0, 3) ? 1 : -1);
-  uint8_t* refs[4];
-  for (uint8_t*& ref : refs) {
-    const Bytes rows = SamplesAtPitch(trial, width, height, std::abs(pitch));
-    ref = pitch > 0 ? rows.data : &rows.Sample(0, height - 1);
-  }
+  const auto [refs, pitch] = DrawReferences(trial, width, height);
   table.SadX3(src.data, src.pitch, refs[0], refs[1], refs[2], pitch, width, height, &sads.actual[0]);
   table.SadX4(src.data, src.pitch, refs[0], refs[1], refs[2], refs[3], pitch, width, height, &sads.actual[3]);
   for (int k = 0; k < 7; ++k)
     sads.expected[k] = ModelSad(src, {refs[k < 3 ? k : k - 3], pitch, width, height}, width, height);
 
-  const auto a = EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height);
-  const auto b = EitherWayUp(trial, trial.Rows<int16_t>(width, height, -2048, 2047), height);
+  const auto [a, b] = DrawWords(trial, width, height);
   sads.actual[7] = table.Sad16u(reinterpret_cast<uint16_t*>(a.data), a.pitch, reinterpret_cast<uint16_t*>(b.data),
                                 b.pitch, width, height);
   sads.expected[7] = ModelSad(a, b, width, height);
@@ -215,20 +229,67 @@ Histograms Analyze(const KernelTable& table, Trial& trial, Bytes plane, int widt
   return histograms;
 }
 
-TEST(Distortion, EverySetMatchesGeneric) {
-  const auto satd = [](const KernelTable& table, Trial& trial) {
-    const int size = trial.Pick({4, 8});
-    const Bytes a = Samples(trial, 2 * size, size), b = Samples(trial, 2 * size, size);
-    for (const int sum : RunSatds(table, size, a, b)) trial.Record(sum);
-    // A tile of its own, so that the address checks see the single slot's footprint.
-    const Bytes tile = Samples(trial, size, size);
-    trial.Record((size == 4 ? table.Satd4x4 : table.Satd8x8)(tile.data, tile.pitch, tile.data, tile.pitch));
+std::vector<SlotCase> SadCases() {
+  std::vector<SlotCase> cases;
+  for (const auto [width, height, fixed, pitched] : kSizes) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    cases.push_back(CaseOf("SadFixed" + size, fixed, 30, [=](auto kernel, Trial& trial) {
+      const Bytes a = Samples(trial, width, height), prediction = SamplesAtPitch(trial, width, height, kSadFixedPitch);
+      trial.Record(kernel(a.data, prediction.data, a.pitch));
+    }));
+    cases.push_back(CaseOf("SadPitched" + size, pitched, 30, [=](auto kernel, Trial& trial) {
+      const Bytes a = Samples(trial, width, height), b = Samples(trial, width, height);
+      trial.Record(kernel(a.data, b.data, a.pitch, b.pitch));
+    }));
+  }
+  const auto sadOfReferences = [](int count) {
+    return [=](auto kernel, Trial& trial) {
+      const auto [width, height, fixed, pitched] = kSizes[trial.Int(0, std::size(kSizes) - 1)];
+      const Bytes src = Samples(trial, width, height);
+      const auto [refs, pitch] = DrawReferences(trial, width, height);
+      int* sums = trial.Buffer<int>(count, kUntouched, kUntouched);
+      if constexpr (std::is_same_v<decltype(kernel), SadX3Kernel*>) {
+        kernel(src.data, src.pitch, refs[0], refs[1], refs[2], pitch, width, height, sums);
+      } else {
+        kernel(src.data, src.pitch, refs[0], refs[1], refs[2], refs[3], pitch, width, height, sums);
+      }
+    };
   };
-  const auto gradient = [](const KernelTable& table, Trial& trial) {
-    const int width = trial.Int(1, 40), height = trial.Int(1, 40);
-    Analyze(table, trial, trial.Rows<uint8_t>(width, height, 0, 255), width, height);
+  cases.push_back(CaseOf(ZVX_SLOT(SadX3), 200, sadOfReferences(3)));
+  cases.push_back(CaseOf(ZVX_SLOT(SadX4), 200, sadOfReferences(4)));
+  cases.push_back(CaseOf(ZVX_SLOT(Sad16u), 200, [](auto kernel, Trial& trial) {
+    const auto [width, height, fixed, pitched] = kSizes[trial.Int(0, std::size(kSizes) - 1)];
+    const auto [a, b] = DrawWords(trial, width, height);
+    trial.Record(kernel(reinterpret_cast<uint16_t*>(a.data), a.pitch, reinterpret_cast<uint16_t*>(b.data), b.pitch,
+                        width, height));
+  }));
+  return cases;
+}
+
+std::vector<SlotCase> SatdCases() {
+  // The pair's blocks side by side, or a tile of its own, so that the address checks see the single slot's footprint.
+  const auto satd = [](int size, int tiles) {
+    return [=](auto kernel, Trial& trial) {
+      const Bytes a = Samples(trial, tiles * size, size), b = Samples(trial, tiles * size, size);
+      if constexpr (std::is_same_v<decltype(kernel), SatdKernel*>) {
+        trial.Record(kernel(a.data, a.pitch, b.data, b.pitch));
+      } else {
+        kernel(a.data, a.pitch, b.data, b.pitch, trial.Buffer<int>(2, -1, -1));
+      }
+    };
   };
-  ExpectEverySetMatchesGeneric({{"Satd", 600, satd}, {"AnalyzeGradient8u", 100, gradient}});
+  return {CaseOf(ZVX_SLOT(Satd4x4), 300, satd(4, 1)), CaseOf(ZVX_SLOT(Satd8x8), 300, satd(8, 1)),
+          CaseOf(ZVX_SLOT(Satd4x4Pair), 300, satd(4, 2)), CaseOf(ZVX_SLOT(Satd8x8Pair), 300, satd(8, 2))};
+}
+
+TEST(Distortion, EveryFormMatchesGeneric) {
+  std::vector<SlotCase> cases = SadCases();
+  std::ranges::move(SatdCases(), std::back_inserter(cases));
+  cases.push_back({"AnalyzeGradient8u", 100, [](const KernelTable& table, Trial& trial) {
+                     const int width = trial.Int(1, 40), height = trial.Int(1, 40);
+                     Analyze(table, trial, trial.Rows<uint8_t>(width, height, 0, 255), width, height);
+                   }});
+  ExpectEveryFormMatchesGeneric(kDistortionFamily, cases);
 }
 
 // The histogram of the block at (left, top), or nothing if a gradient lies too near a bin's border for real numbers to

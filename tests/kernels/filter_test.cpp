@@ -144,10 +144,10 @@ struct Segment {
   DeblockEdge edge{};
 };
 
+// Counts the filters that the model chose, so that the draws can be seen to reach each.
 template <typename Sample>
-void ExpectLumaDeblocking(const char* name, auto slot) {
-  std::map<LumaEdgeFilter, int> outcomes;
-  const auto run = [&](const KernelTable& table, Trial& trial) {
+SlotCase LumaCase(const char* name, auto slot, std::map<LumaEdgeFilter, int>& outcomes) {
+  const auto run = [=, &outcomes](const KernelTable& table, Trial& trial) {
     const Segment<Sample> segment(trial, 4, 1);
     Lines expected = segment.Read(0);
     const LumaEdgeFilter filter =
@@ -156,14 +156,7 @@ void ExpectLumaDeblocking(const char* name, auto slot) {
     ASSERT_EQ(segment.Run(table.*slot), filter) << name;
     ASSERT_EQ(segment.Read(0), expected) << name;
   };
-  ExpectEverySetMatchesGeneric({{name, 2000, run}});
-  EXPECT_GT(outcomes[LumaEdgeFilter::kStrong], 100);
-  EXPECT_GT(outcomes[LumaEdgeFilter::kNormal], 100);
-}
-
-TEST(FilterKernels, DeblockLumaAsTheStandardSays) {
-  ExpectLumaDeblocking<uint8_t>("DeblockLumaEdge8u", &FilterKernels::DeblockLumaEdge8u);
-  ExpectLumaDeblocking<uint16_t>("DeblockLumaEdge16u", &FilterKernels::DeblockLumaEdge16u);
+  return {name, 2000, run};
 }
 
 template <typename Sample, int kComponents>
@@ -181,15 +174,6 @@ SlotCase ChromaCase(const char* name, auto slot) {
     for (int c = 0; c < kComponents; ++c) ASSERT_EQ(segment.Read(c), expected[c]) << name;
   };
   return {name, 400, run};
-}
-
-TEST(FilterKernels, DeblockChromaAsTheStandardSays) {
-  ExpectEverySetMatchesGeneric({
-      ChromaCase<uint8_t, 2>("DeblockChromaEdgeUV8u", &FilterKernels::DeblockChromaEdgeUV8u),
-      ChromaCase<uint8_t, 1>("DeblockChromaEdge8u", &FilterKernels::DeblockChromaEdge8u),
-      ChromaCase<uint16_t, 2>("DeblockChromaEdgeUV16u", &FilterKernels::DeblockChromaEdgeUV16u),
-      ChromaCase<uint16_t, 1>("DeblockChromaEdge16u", &FilterKernels::DeblockChromaEdge16u),
-  });
 }
 
 // ---- Sample adaptive offset
@@ -299,15 +283,6 @@ SlotCase SaoCase(const char* name, auto slot) {
   return {name, 150, [=](const KernelTable& table, Trial& trial) { SaoPicture<Sample>(trial).Check(table.*slot); }};
 }
 
-TEST(FilterKernels, SaoInPlaceEqualsSaoOutOfPlace) {
-  ExpectEverySetMatchesGeneric({
-      SaoCase<uint8_t>("SaoApplyCtu8u", &FilterKernels::SaoApplyCtu8u),
-      SaoCase<uint8_t>("SaoApplyCtuAvail8u", &FilterKernels::SaoApplyCtuAvail8u),
-      SaoCase<uint16_t>("SaoApplyCtu16u", &FilterKernels::SaoApplyCtu16u),
-      SaoCase<uint16_t>("SaoApplyCtuAvail16u", &FilterKernels::SaoApplyCtuAvail16u),
-  });
-}
-
 SaoTypeStats ExpectedStats(const SaoStatsCtu& ctu, int typeIdx) {
   const auto rec = [&](int x, int y) { return ctu.rec[y * ctu.recPitch + x]; };
   const auto usable = [&](int x, int y) { return (NeighbourBit(x, y, ctu.width, ctu.height) & ~ctu.availMask) == 0; };
@@ -323,8 +298,8 @@ SaoTypeStats ExpectedStats(const SaoStatsCtu& ctu, int typeIdx) {
   return stats;
 }
 
-TEST(FilterKernels, SaoStatisticsCountEveryFinalSampleWithBothNeighbours) {
-  const auto run = [](const KernelTable& table, Trial& trial) {
+SlotCase SaoStatisticsCase() {
+  const auto run = [](auto kernel, Trial& trial) {
     const int width = trial.Pick({6, 8, 13, 16, 21, 32, 48, 64}), height = trial.Pick({5, 16, 64});
     const int mask = trial.Int(0, 255), stepLog2 = trial.Int(0, 1), numTypes = trial.Int(4, 5);
     const int left = mask & (kSaoLeft | kSaoAboveLeft) ? 1 : 0, top = mask & (kSaoAbove | kSaoAboveLeft) ? 1 : 0;
@@ -334,7 +309,7 @@ TEST(FilterKernels, SaoStatisticsCountEveryFinalSampleWithBothNeighbours) {
                           stepLog2,        static_cast<uint8_t>(mask)};
     std::vector<SaoTypeStats> stats(numTypes, {{1, 2, 3}, {4, 5, 6}});
 
-    table.SaoStatsCtu8u(ctu, numTypes, stats.data());
+    kernel(ctu, numTypes, stats.data());
 
     for (int typeIdx = 0; typeIdx < numTypes; ++typeIdx) {
       const SaoTypeStats expected = ExpectedStats(ctu, typeIdx);
@@ -342,7 +317,32 @@ TEST(FilterKernels, SaoStatisticsCountEveryFinalSampleWithBothNeighbours) {
       ASSERT_EQ(std::to_array(stats[typeIdx].diff), std::to_array(expected.diff)) << "type " << typeIdx;
     }
   };
-  ExpectEverySetMatchesGeneric({{"SaoStatsCtu8u", 200, run}});
+  return CaseOf(ZVX_SLOT(SaoStatsCtu8u), 200, run);
+}
+
+// Each case checks its model in every form, and every form against the generic one. The SAO cases apply the offsets
+// in place and compare them with a copy that is left alone; the statistics count every final sample with both
+// neighbours.
+TEST(FilterKernels, EveryFormFollowsTheStandardAndMatchesGeneric) {
+  std::map<LumaEdgeFilter, int> outcomes8, outcomes16;
+  const std::vector<SlotCase> cases = {
+      LumaCase<uint8_t>(ZVX_SLOT(DeblockLumaEdge8u), outcomes8),
+      LumaCase<uint16_t>(ZVX_SLOT(DeblockLumaEdge16u), outcomes16),
+      ChromaCase<uint8_t, 2>(ZVX_SLOT(DeblockChromaEdgeUV8u)),
+      ChromaCase<uint8_t, 1>(ZVX_SLOT(DeblockChromaEdge8u)),
+      ChromaCase<uint16_t, 2>(ZVX_SLOT(DeblockChromaEdgeUV16u)),
+      ChromaCase<uint16_t, 1>(ZVX_SLOT(DeblockChromaEdge16u)),
+      SaoCase<uint8_t>(ZVX_SLOT(SaoApplyCtu8u)),
+      SaoCase<uint8_t>(ZVX_SLOT(SaoApplyCtuAvail8u)),
+      SaoCase<uint16_t>(ZVX_SLOT(SaoApplyCtu16u)),
+      SaoCase<uint16_t>(ZVX_SLOT(SaoApplyCtuAvail16u)),
+      SaoStatisticsCase(),
+  };
+  ExpectEveryFormMatchesGeneric(kFilterFamily, cases);
+  for (std::map<LumaEdgeFilter, int>* outcomes : {&outcomes8, &outcomes16}) {
+    EXPECT_GT((*outcomes)[LumaEdgeFilter::kStrong], 100);
+    EXPECT_GT((*outcomes)[LumaEdgeFilter::kNormal], 100);
+  }
 }
 
 }  // namespace

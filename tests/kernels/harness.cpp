@@ -1,6 +1,7 @@
 #include "tests/kernels/harness.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "tests/support/kernel_sets.h"
 
@@ -57,38 +58,75 @@ void ForEachRunnableSet(const std::function<void(KernelSet, const KernelTable&)>
   }
 }
 
-void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases) {
-  const KernelTable generic = MakeKernelTable(KernelSet::kGeneric);
-  ForEachRunnableSet([&](KernelSet set, const KernelTable& table) {
-    if (set == KernelSet::kGeneric) return;
-    for (const SlotCase& slot : cases) {
-      for (int seed = 0; seed < slot.trials; ++seed) {
-        Trial expected(seed), actual(seed);
-        slot.run(generic, expected);
-        slot.run(table, actual);
-        if (const auto result = actual.Matches(expected); !result) {
-          ADD_FAILURE() << slot.name << "_" << NameOf(set) << ", seed " << seed << ": " << result.message();
-          break;
-        }
-      }
+namespace {
+
+using Run = std::function<void(Trial&)>;
+
+// Runs each seed both ways, and reports the first on which the buffers or results differ.
+testing::AssertionResult SameOnEverySeed(int trials, const Run& expected, const Run& actual) {
+  for (int seed = 0; seed < trials; ++seed) {
+    Trial wanted(seed), got(seed);
+    expected(wanted);
+    actual(got);
+    if (const auto result = got.Matches(wanted); !result) {
+      return testing::AssertionFailure() << "seed " << seed << ": " << result.message();
     }
-  });
+  }
+  return testing::AssertionSuccess();
 }
 
-void ExpectSetsInstallForms(const std::vector<SlotForms>& slots) {
-  // The installers of a level are compiled for it, so only the sets that this processor runs can be built.
-  const std::vector<KernelSet> sets = RunnableKernelSets();
-  std::vector<KernelTable> tables;
-  for (const KernelSet set : sets) tables.push_back(MakeKernelTable(set));
-  for (const SlotForms& slot : slots) {
-    ASSERT_EQ(slot.forms.size(), static_cast<size_t>(KernelSet::kAvx2) + 1) << slot.name;
-    for (size_t a = 0; a < sets.size(); ++a) {
-      for (size_t b = a + 1; b < sets.size(); ++b) {
-        const size_t formA = static_cast<size_t>(sets[a]), formB = static_cast<size_t>(sets[b]);
-        EXPECT_EQ(slot.form(tables[a]) == slot.form(tables[b]), slot.forms[formA] == slot.forms[formB])
-            << slot.name << " in the sets " << NameOf(sets[a]) << " and " << NameOf(sets[b]);
+std::string Described(const SlotCase& slotCase) {
+  return slotCase.variant.empty() ? slotCase.slot : slotCase.slot + " (" + slotCase.variant + ")";
+}
+
+}  // namespace
+
+void ExpectEveryFormMatchesGeneric(const KernelFamily& family, const std::vector<SlotCase>& cases) {
+  std::vector<std::pair<KernelSet, KernelTable>> tables;
+  for (const KernelSet set : RunnableKernelSets()) tables.emplace_back(set, MakeKernelTable(set));
+  const KernelTable& generic = tables.front().second;
+  for (const SlotForms& slot : family.slots) {
+    const auto isOfSlot = [&](const SlotCase& slotCase) { return slotCase.slot == slot.name; };
+    if (std::ranges::none_of(cases, isOfSlot)) ADD_FAILURE() << slot.name << " has no case";
+    std::vector<uintptr_t> compared = {family.form(generic, slot.index)};
+    for (const auto& [set, table] : tables) {
+      const uintptr_t form = family.form(table, slot.index);
+      if (std::ranges::find(compared, form) != compared.end()) continue;
+      compared.push_back(form);
+      const std::string where = " in the set " + NameOf(set) + ", form " + FormName(slot, set);
+      for (const SlotCase& slotCase : cases | std::views::filter(isOfSlot)) {
+        SCOPED_TRACE(Described(slotCase) + where);
+        const auto result = SameOnEverySeed(
+            slotCase.trials, [&](Trial& trial) { slotCase.run(generic, trial); },
+            [&](Trial& trial) { slotCase.run(table, trial); });
+        if (!result) ADD_FAILURE() << Described(slotCase) << where << ", " << result.message();
       }
     }
+    // A slot that has only its generic form here still runs its cases, for the checks that they make.
+    if (compared.size() > 1) continue;
+    for (const SlotCase& slotCase : cases | std::views::filter(isOfSlot)) {
+      SCOPED_TRACE(Described(slotCase));
+      for (int seed = 0; seed < slotCase.trials; ++seed) {
+        Trial trial(seed);
+        slotCase.run(generic, trial);
+      }
+    }
+  }
+  for (const SlotCase& slotCase : cases) {
+    const auto named = [&](const SlotForms& slot) { return slotCase.slot == slot.name; };
+    if (std::ranges::none_of(family.slots, named)) {
+      ADD_FAILURE() << "a case of " << slotCase.slot << ", which is no slot of the family " << family.name;
+    }
+  }
+}
+
+void ExpectSse2FormsMatchPlain(const std::vector<LoopCase>& cases) {
+  for (const LoopCase& loop : cases) {
+    SCOPED_TRACE(loop.name);
+    const auto result = SameOnEverySeed(
+        loop.trials, [&](Trial& trial) { loop.run(LoopForm::kPlain, trial); },
+        [&](Trial& trial) { loop.run(LoopForm::kSse2, trial); });
+    if (!result) ADD_FAILURE() << "the SSE2 form of " << loop.name << ", " << result.message();
   }
 }
 

@@ -1,5 +1,5 @@
-// The harness of the kernel tests: seeded inputs in exact-size buffers, and the comparison of every processor set with
-// the generic one.
+// The harness of the kernel tests: seeded inputs in exact-size buffers, the comparison of every form of a slot with the
+// generic one, and of the SSE2 loops outside the kernel table with their plain twins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +11,10 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "h265/kernels/kernel_registry.h"
 #include "h265/kernels/kernel_table.h"
 #include "primitives/plane_view.h"
 
@@ -76,31 +78,38 @@ class Trial {
 // Calls `check` for the generic set and for every other set that this processor can run.
 void ForEachRunnableSet(const std::function<void(KernelSet, const KernelTable&)>& check);
 
-// One slot under test: `run` draws arguments from the trial and calls the slot of the given table.
+// A case of one slot: `run` draws arguments from the trial and calls the slot of the given table. `variant` tells the
+// cases of one slot apart.
 struct SlotCase {
-  std::string name;
+  std::string slot;
   int trials;
   std::function<void(const KernelTable&, Trial&)> run;
+  std::string variant = {};
 };
 
-// Runs each case through the generic set and through every other set that this processor can run, and expects the same
-// buffers and results from all.
-void ExpectEverySetMatchesGeneric(const std::vector<SlotCase>& cases);
-
-// Which form each of the five sets installs in a slot. `forms` names a form for every set, in the order generic, SSSE3,
-// SSE4, MOVBE, AVX2: sets with the same letter share one form, and sets with different letters have forms of their own.
-struct SlotForms {
-  std::string name;
-  uintptr_t (*form)(const KernelTable&);
-  std::string forms;
-};
-
-template <auto kSlot>
-uintptr_t FormIn(const KernelTable& table) {
-  return reinterpret_cast<uintptr_t>(table.*kSlot);
+// A case that calls the slot through `call(kernel, trial)`, where `kernel` is the slot's form in the table under test.
+template <typename Member, typename Call>
+SlotCase CaseOf(std::string slot, Member member, int trials, Call call, std::string variant = {}) {
+  return {std::move(slot), trials, [=](const KernelTable& table, Trial& trial) { call(table.*member, trial); },
+          std::move(variant)};
 }
 
-// Compares the slots' forms in every set that this processor runs, without calling them.
-void ExpectSetsInstallForms(const std::vector<SlotForms>& slots);
+// Walks the family's registry: runs the cases of each slot through every form of it that this processor can run, each
+// form once, and expects the buffers and results that the generic form gives; a slot with no other form runs its cases
+// through the generic one. A slot without a case fails, and so does a case of a slot that the family does not have.
+void ExpectEveryFormMatchesGeneric(const KernelFamily& family, const std::vector<SlotCase>& cases);
+
+// The two forms of a loop that lies outside the kernel table: the plain one defines the result.
+enum class LoopForm { kPlain, kSse2 };
+
+// A case of such a loop: `run` draws arguments from the trial and calls the form that it is given.
+struct LoopCase {
+  std::string name;
+  int trials;
+  std::function<void(LoopForm, Trial&)> run;
+};
+
+// Expects the same buffers and results from both forms.
+void ExpectSse2FormsMatchPlain(const std::vector<LoopCase>& cases);
 
 }  // namespace H265Enc::Test

@@ -76,19 +76,19 @@ SlotCase InterpCase(const char* name, InterpSlot<Source, Kind...> slot, InterpPl
   return {name, 200, run};
 }
 
-TEST(InterKernels, InterpolateAsTheStandardSays) {
+std::vector<SlotCase> InterpolationCases() {
   using enum InterpPlane;
   using enum InterpDirection;
-  ExpectEverySetMatchesGeneric({
-      InterpCase("InterpLumaHor8to16", &InterKernels::InterpLumaHor8to16, kLuma, kHorizontal),
-      InterpCase("InterpChromaHor8to16", &InterKernels::InterpChromaHor8to16, kChroma, kHorizontal),
-      InterpCase("InterpLumaVer8to16", &InterKernels::InterpLumaVer8to16, kLuma, kVertical),
-      InterpCase("InterpChromaVer8to16", &InterKernels::InterpChromaVer8to16, kChroma, kVertical),
-      InterpCase("InterpLumaVer16to16", &InterKernels::InterpLumaVer16to16, kLuma, kVertical),
-      InterpCase("InterpChromaVer16to16", &InterKernels::InterpChromaVer16to16, kChroma, kVertical),
-      InterpCase("InterpLumaHor16to16", &InterKernels::InterpLumaHor16to16, kLuma, kHorizontal),
-      InterpCase("InterpChromaHor16to16", &InterKernels::InterpChromaHor16to16, kChroma, kHorizontal),
-  });
+  return {
+      InterpCase(ZVX_SLOT(InterpLumaHor8to16), kLuma, kHorizontal),
+      InterpCase(ZVX_SLOT(InterpChromaHor8to16), kChroma, kHorizontal),
+      InterpCase(ZVX_SLOT(InterpLumaVer8to16), kLuma, kVertical),
+      InterpCase(ZVX_SLOT(InterpChromaVer8to16), kChroma, kVertical),
+      InterpCase(ZVX_SLOT(InterpLumaVer16to16), kLuma, kVertical),
+      InterpCase(ZVX_SLOT(InterpChromaVer16to16), kChroma, kVertical),
+      InterpCase(ZVX_SLOT(InterpLumaHor16to16), kLuma, kHorizontal),
+      InterpCase(ZVX_SLOT(InterpChromaHor16to16), kChroma, kHorizontal),
+  };
 }
 
 // Calls an 8-bit kernel, or a 16-bit one with the bit depth added.
@@ -133,15 +133,26 @@ SlotCase OutputCase(const char* name, auto slot) {
   return {name, 150, run};
 }
 
-TEST(InterKernels, ClipAndAverageAsTheStandardSays) {
-  ExpectEverySetMatchesGeneric({
-      OutputCase<void, uint8_t>("PredWriteClip8u", &InterKernels::PredWriteClip8u),
-      OutputCase<uint8_t, uint8_t>("PredAvgPix8u", &InterKernels::PredAvgPix8u),
-      OutputCase<int16_t, uint8_t>("PredAvg8u", &InterKernels::PredAvg8u),
-      OutputCase<void, uint16_t>("PredWriteClip16u", &InterKernels::PredWriteClip16u),
-      OutputCase<uint16_t, uint16_t>("PredAvgPix16u", &InterKernels::PredAvgPix16u),
-      OutputCase<int16_t, uint16_t>("PredAvg16u", &InterKernels::PredAvg16u),
-  });
+// Adding the rounding term to b first would saturate and give 0.
+SlotCase AverageOfExtremesCase() {
+  const auto run = [](auto kernel, Trial& trial) {
+    uint8_t* dst = trial.Buffer<uint8_t>(8, 9, 9);
+    kernel(trial.Buffer<int16_t>(8, -32640, -32640), 0, trial.Buffer<int16_t>(8, 32767, 32767), 0, dst, 0, 8, 1);
+    EXPECT_EQ(dst[7], 1);
+  };
+  return CaseOf(ZVX_SLOT(PredAvg8u), 1, run, "rounding the whole sum");
+}
+
+std::vector<SlotCase> OutputCases() {
+  return {
+      OutputCase<void, uint8_t>(ZVX_SLOT(PredWriteClip8u)),
+      OutputCase<uint8_t, uint8_t>(ZVX_SLOT(PredAvgPix8u)),
+      OutputCase<int16_t, uint8_t>(ZVX_SLOT(PredAvg8u)),
+      OutputCase<void, uint16_t>(ZVX_SLOT(PredWriteClip16u)),
+      OutputCase<uint16_t, uint16_t>(ZVX_SLOT(PredAvgPix16u)),
+      OutputCase<int16_t, uint16_t>(ZVX_SLOT(PredAvg16u)),
+      AverageOfExtremesCase(),
+  };
 }
 
 template <typename T>
@@ -191,24 +202,21 @@ SlotCase WeightedCase(const char* name, auto slot) {
   return {name, 100, run};
 }
 
-TEST(InterKernels, WeighEachComponentByItsOwnParameters) {
-  ExpectEverySetMatchesGeneric({
-      WeightedCase<uint8_t, false>("WeightedPredUni8u", &InterKernels::WeightedPredUni8u),
-      WeightedCase<uint8_t, true>("WeightedPredBi8u", &InterKernels::WeightedPredBi8u),
-      WeightedCase<uint16_t, false>("WeightedPredUni16u", &InterKernels::WeightedPredUni16u),
-      WeightedCase<uint16_t, true>("WeightedPredBi16u", &InterKernels::WeightedPredBi16u),
-  });
+std::vector<SlotCase> WeightedCases() {
+  return {
+      WeightedCase<uint8_t, false>(ZVX_SLOT(WeightedPredUni8u)),
+      WeightedCase<uint8_t, true>(ZVX_SLOT(WeightedPredBi8u)),
+      WeightedCase<uint16_t, false>(ZVX_SLOT(WeightedPredUni16u)),
+      WeightedCase<uint16_t, true>(ZVX_SLOT(WeightedPredBi16u)),
+  };
 }
 
-// Adding the rounding term to b first would saturate and give 0.
-TEST(InterKernels, AverageRoundsTheWholeSum) {
-  const auto run = [](const KernelTable& table, Trial& trial) {
-    uint8_t* dst = trial.Buffer<uint8_t>(8, 9, 9);
-    table.PredAvg8u(trial.Buffer<int16_t>(8, -32640, -32640), 0, trial.Buffer<int16_t>(8, 32767, 32767), 0, dst, 0, 8,
-                    1);
-    EXPECT_EQ(dst[7], 1);
-  };
-  ExpectEverySetMatchesGeneric({{"PredAvg8u", 1, run}});
+// Each case checks its formula in every form, and every form against the generic one.
+TEST(InterKernels, EveryFormFollowsTheStandardAndMatchesGeneric) {
+  std::vector<SlotCase> cases = InterpolationCases();
+  std::ranges::move(OutputCases(), std::back_inserter(cases));
+  std::ranges::move(WeightedCases(), std::back_inserter(cases));
+  ExpectEveryFormMatchesGeneric(kInterFamily, cases);
 }
 
 TEST(InterKernels, VectorFormsWriteNothingForWhatTheyDoNotSupport) {

@@ -222,70 +222,61 @@ TEST_F(IntraTest, ChromaPredictsEachComponentFromItsOwnBytes) {
 }
 
 // One case for each size, and for the single-mode slots for each mode too.
-TEST_F(IntraTest, EverySetMatchesGeneric) {
+TEST_F(IntraTest, EveryFormMatchesGeneric) {
   std::vector<SlotCase> cases;
   for (const int size : kSizes) {
-    const auto add = [&](const std::string& name, int trials, const decltype(SlotCase::run)& run) {
-      cases.push_back({"size " + std::to_string(size) + ": " + name, trials, run});
+    const std::string ofSize = "size " + std::to_string(size);
+    const auto manyModes = [=](auto kernel, Trial& trial) {
+      kernel(DrawRefs(trial), DrawRefs(trial), trial.Buffer<uint8_t>(kAngularModes * size * size, 0, 255), size);
     };
-    const auto singleMode = [=](auto slot, int mode) {
-      return [=](const KernelTable& table, Trial& trial) {
-        const auto dst = trial.Rows<uint8_t>(size, size, 0, 255);
-        (table.*slot)(mode, DrawRefs(trial), dst.data, dst.pitch, size);
-      };
-    };
-    const auto manyModes = [=](auto slot) {
-      return [=](const KernelTable& table, Trial& trial) {
-        (table.*slot)(DrawRefs(trial), DrawRefs(trial), trial.Buffer<uint8_t>(kAngularModes * size * size, 0, 255),
-                      size);
-      };
-    };
-
     for (int mode = 2; mode <= 34; ++mode) {
-      const std::string prefix = "mode " + std::to_string(mode) + ": ";
-      add(prefix + "IntraAngle8u", 8, singleMode(&KernelTable::IntraAngle8u, mode));
-      add(prefix + "IntraAngleNoTranspose8u", 8, singleMode(&KernelTable::IntraAngleNoTranspose8u, mode));
-      add(prefix + "IntraAngle16u", 8, [=](const KernelTable& table, Trial& trial) {
-        const auto dst = trial.Rows<uint16_t>(size, size, 0, 1023);
-        table.IntraAngle16u(mode, trial.Buffer<uint16_t>(4 * size + 1, 0, 1023), dst.data, dst.pitch, size);
-      });
+      const std::string variant = ofSize + ", mode " + std::to_string(mode);
+      const auto singleMode = [=](auto kernel, Trial& trial) {
+        const auto dst = trial.Rows<uint8_t>(size, size, 0, 255);
+        kernel(mode, DrawRefs(trial), dst.data, dst.pitch, size);
+      };
+      cases.push_back(CaseOf(ZVX_SLOT(IntraAngle8u), 8, singleMode, variant));
+      cases.push_back(CaseOf(ZVX_SLOT(IntraAngleNoTranspose8u), 8, singleMode, variant));
+      cases.push_back(CaseOf(
+          ZVX_SLOT(IntraAngle16u), 8,
+          [=](auto kernel, Trial& trial) {
+            const auto dst = trial.Rows<uint16_t>(size, size, 0, 1023);
+            kernel(mode, trial.Buffer<uint16_t>(4 * size + 1, 0, 1023), dst.data, dst.pitch, size);
+          },
+          variant));
     }
-    add("IntraAngleAllModes8u", 30, manyModes(&KernelTable::IntraAngleAllModes8u));
-    add("IntraAngleEvenModes8u", 30, manyModes(&KernelTable::IntraAngleEvenModes8u));
-    add("IntraFilterRef8u", 50,
-        [=](const KernelTable& table, Trial& trial) { table.IntraFilterRef8u(DrawRefs(trial), size); });
-    add("IntraPlanar8u", 50, [=](const KernelTable& table, Trial& trial) {
-      const auto dst = trial.Rows<uint8_t>(size, size, 0, 255);
-      table.IntraPlanar8u(DrawRefs(trial), dst.data, dst.pitch, size);
-    });
+    cases.push_back(CaseOf(ZVX_SLOT(IntraAngleAllModes8u), 30, manyModes, ofSize));
+    cases.push_back(CaseOf(ZVX_SLOT(IntraAngleEvenModes8u), 30, manyModes, ofSize));
+    cases.push_back(CaseOf(
+        ZVX_SLOT(IntraFilterRef8u), 50, [=](auto kernel, Trial& trial) { kernel(DrawRefs(trial), size); }, ofSize));
+    cases.push_back(CaseOf(
+        ZVX_SLOT(IntraPlanar8u), 50,
+        [=](auto kernel, Trial& trial) {
+          const auto dst = trial.Rows<uint8_t>(size, size, 0, 255);
+          kernel(DrawRefs(trial), dst.data, dst.pitch, size);
+        },
+        ofSize));
   }
-  cases.push_back({"IntraFilterRefStrong8u", 100, [](const KernelTable& table, Trial& trial) {
-                     IntraRefSamples& refs = DrawRefs(trial);
-                     table.IntraFilterRefStrong8u(refs, 32, refs.samples[0], refs.samples[128], refs.samples[64]);
-                   }});
-  ExpectEverySetMatchesGeneric(cases);
-}
-
-// The angular slots have SSSE3-class and SSE4-class forms, which the AVX2-class set keeps; smoothing and planar
-// prediction have SSE4-class and AVX2-class forms, and the SSSE3-class set keeps the generic ones.
-TEST(IntraForms, EachSetInstallsItsForms) {
-  ExpectSetsInstallForms({
-      {"IntraAngle8u", FormIn<&KernelTable::IntraAngle8u>, "abccc"},
-      {"IntraAngleAllModes8u", FormIn<&KernelTable::IntraAngleAllModes8u>, "abccc"},
-      {"IntraAngleNoTranspose8u", FormIn<&KernelTable::IntraAngleNoTranspose8u>, "abccc"},
-      {"IntraAngleEvenModes8u", FormIn<&KernelTable::IntraAngleEvenModes8u>, "abccc"},
-      {"IntraAngle16u", FormIn<&KernelTable::IntraAngle16u>, "abccc"},
-      {"IntraFilterRef8u", FormIn<&KernelTable::IntraFilterRef8u>, "aabbc"},
-      {"IntraFilterRefStrong8u", FormIn<&KernelTable::IntraFilterRefStrong8u>, "aabbc"},
-      {"IntraPlanar8u", FormIn<&KernelTable::IntraPlanar8u>, "aabbc"},
-  });
+  cases.push_back(CaseOf(ZVX_SLOT(IntraFilterRefStrong8u), 100, [](auto kernel, Trial& trial) {
+    IntraRefSamples& refs = DrawRefs(trial);
+    kernel(refs, 32, refs.samples[0], refs.samples[128], refs.samples[64]);
+  }));
+  ExpectEveryFormMatchesGeneric(kIntraFamily, cases);
 }
 
 TEST_F(IntraTest, UnsupportedSizesWriteNothing) {
   ForEachRunnableSet([](KernelSet set, const KernelTable& table) {
     const IntraRefSamples refs;
     for (const int size : {-4, 0, 2, 12, 64, 260}) {
-      if (set == KernelSet::kGeneric && size > 0) continue;  // its loops run for the size that they are given
+      // The generic loops run for any size whose references the record holds, and more than one set has them.
+      const bool genericServes = size > 0 && size <= kMaxIntraSize;
+      if (!genericServes) {
+        IntraRefSamples smoothed;
+        smoothed.samples[1] = 9;
+        table.IntraFilterRef8u(smoothed, size);
+        EXPECT_EQ(smoothed.samples[0], 0) << size;
+      }
+      if (set == KernelSet::kGeneric && genericServes) continue;
       uint8_t dst = 1;
       table.IntraAngle8u(17, refs, &dst, size, size);
       table.IntraAngleNoTranspose8u(17, refs, &dst, size, size);

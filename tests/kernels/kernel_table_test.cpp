@@ -37,8 +37,28 @@ TEST(KernelTable, FeaturesChooseTheSet) {
 }
 
 TEST(KernelTable, EverySetFillsAllSlots) {
-  EXPECT_EQ(Slots().size(), 107u);
   ForEachRunnableSet([](KernelSet, const KernelTable& table) { EXPECT_EQ(std::ranges::count(SlotsOf(table), 0u), 0); });
+}
+
+// Walks every family's registry: two sets share a slot's form exactly when the registry gives them the form of one
+// level. The installers of a level are compiled for it, so only the sets that this processor runs can be built.
+TEST(KernelTable, EachSetInstallsTheFormsOfTheRegistry) {
+  const std::vector<KernelSet> sets = RunnableKernelSets();
+  std::vector<KernelTable> tables;
+  for (const KernelSet set : sets) tables.push_back(MakeKernelTable(set));
+  for (const KernelFamily& family : kKernelFamilies) {
+    for (const SlotForms& slot : family.slots) {
+      for (size_t a = 0; a < sets.size(); ++a) {
+        for (size_t b = a + 1; b < sets.size(); ++b) {
+          const bool shared = family.form(tables[a], slot.index) == family.form(tables[b], slot.index);
+          EXPECT_EQ(shared, FormName(slot, sets[a]) == FormName(slot, sets[b]))
+              << slot.name << ": the sets " << NameOf(sets[a]) << " and " << NameOf(sets[b])
+              << (shared ? " install one form" : " install two forms") << ", but the registry names "
+              << FormName(slot, sets[a]) << " and " << FormName(slot, sets[b]);
+        }
+      }
+    }
+  }
 }
 
 TEST(KernelTable, ThreadsThatInitialiseAtOnceAllSeeThisProcessorsSet) {

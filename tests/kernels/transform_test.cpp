@@ -143,8 +143,42 @@ TEST(Transform, GenericInverseIsTheClippedMatrixProduct) {
   }
 }
 
-TEST(Transform, EverySetMatchesGeneric) {
-  std::vector<SlotCase> cases;
+// The quantisers with the caller's parameters at every bit depth. `QuantFwd` may run in place.
+std::vector<SlotCase> QuantisationCases() {
+  struct Parameters {
+    int count, scale, shift, offset;
+  };
+  const auto draw = [](Trial& trial) {
+    const int count = trial.Pick({0, 4, 16, 24, 64, 256, 1024});
+    const int scale = trial.Pick({26214, 23302, 20560, 18396, 16384, 14564});
+    const int shift = trial.Int(16, 27);
+    return Parameters{count, scale, shift, trial.Pick({85, 171}) << (shift - 9)};
+  };
+  const auto drawCoeffs = [](Trial& trial, int count) {
+    const int limit = trial.Pick({3, 500, INT16_MAX});
+    return trial.Buffer<int16_t>(count, -limit - 1, limit);
+  };
+  return {
+      CaseOf(ZVX_SLOT(QuantFwd), 400,
+             [=](auto kernel, Trial& trial) {
+               const auto [count, scale, shift, offset] = draw(trial);
+               int16_t* coeffs = drawCoeffs(trial, count);
+               int16_t* levels = trial.Int(0, 1) ? coeffs : trial.Buffer<int16_t>(count, -1, -1);
+               trial.Record(kernel(coeffs, levels, count, scale, offset, shift));
+             }),
+      CaseOf(ZVX_SLOT(QuantFwdDelta), 400,
+             [=](auto kernel, Trial& trial) {
+               const auto [count, scale, shift, offset] = draw(trial);
+               const int16_t* coeffs = drawCoeffs(trial, count);
+               int16_t* levels = trial.Buffer<int16_t>(count, -1, -1);
+               int32_t* remainders = trial.Buffer<int32_t>(count, -1, -1);
+               trial.Record(kernel(coeffs, levels, remainders, count, scale, offset, shift));
+             }),
+  };
+}
+
+TEST(Transform, EveryFormMatchesGeneric) {
+  std::vector<SlotCase> cases = QuantisationCases();
   for (const Transform& transform : kTransforms) {
     const Square matrix = MatrixOf(transform);
     cases.push_back({"Fwd" + transform.name, kTrials, [&transform, matrix](const KernelTable& table, Trial& trial) {
@@ -161,25 +195,7 @@ TEST(Transform, EverySetMatchesGeneric) {
                                    bitDepth);
                      }});
   }
-  ExpectEverySetMatchesGeneric(cases);
-}
-
-// Every level has transforms of its own; the SSSE3-class set quantises with the generic forms.
-TEST(Transform, EachSetInstallsItsForms) {
-  ExpectSetsInstallForms({
-      {"InvDst4x4", FormIn<&KernelTable::InvDst4x4>, "abccd"},
-      {"InvDct4x4", FormIn<&KernelTable::InvDct4x4>, "abccd"},
-      {"InvDct8x8", FormIn<&KernelTable::InvDct8x8>, "abccd"},
-      {"InvDct16x16", FormIn<&KernelTable::InvDct16x16>, "abccd"},
-      {"InvDct32x32", FormIn<&KernelTable::InvDct32x32>, "abccd"},
-      {"FwdDst4x4", FormIn<&KernelTable::FwdDst4x4>, "abccd"},
-      {"FwdDct4x4", FormIn<&KernelTable::FwdDct4x4>, "abccd"},
-      {"FwdDct8x8", FormIn<&KernelTable::FwdDct8x8>, "abccd"},
-      {"FwdDct16x16", FormIn<&KernelTable::FwdDct16x16>, "abccd"},
-      {"FwdDct32x32", FormIn<&KernelTable::FwdDct32x32>, "abccd"},
-      {"QuantFwd", FormIn<&KernelTable::QuantFwd>, "aabbc"},
-      {"QuantFwdDelta", FormIn<&KernelTable::QuantFwdDelta>, "aabbc"},
-  });
+  ExpectEveryFormMatchesGeneric(kTransformFamily, cases);
 }
 
 TEST(Transform, VectorFormsWriteNothingAtOtherBitDepths) {
@@ -264,22 +280,6 @@ TEST(Quantisation, GenericFormsFollowTheirFormula) {
     }
     EXPECT_EQ(sum, expectedSum) << seed;
   }
-}
-
-TEST(Quantisation, EverySetMatchesGeneric) {
-  const auto run = [](const KernelTable& table, Trial& trial) {
-    const int count = trial.Pick({0, 4, 16, 24, 64, 256, 1024});
-    const int scale = trial.Pick({26214, 23302, 20560, 18396, 16384, 14564});
-    const int shift = trial.Int(16, 27);
-    const int offset = trial.Pick({85, 171}) << (shift - 9);
-    const int limit = trial.Pick({3, 500, INT16_MAX});
-    int16_t* coeffs = trial.Buffer<int16_t>(count, -limit - 1, limit);
-    int16_t* levels = trial.Buffer<int16_t>(count, -1, -1);
-    int32_t* remainders = trial.Buffer<int32_t>(count, -1, -1);
-    trial.Record(table.QuantFwdDelta(coeffs, levels, remainders, count, scale, offset, shift));
-    trial.Record(table.QuantFwd(coeffs, coeffs, count, scale, offset, shift));
-  };
-  ExpectEverySetMatchesGeneric({{"QuantFwd", 400, run}});
 }
 
 TEST(Quantisation, DequantisationFollowsItsFormula) {

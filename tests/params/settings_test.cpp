@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "h265/src/params/config_fields.h"
 #include "h265/src/params/presets.h"
 #include "tests/params/host_settings.h"
 
@@ -42,6 +43,7 @@ TEST(Init, Statuses) {
       {"the encoder's opaque video memory", HOST(h.UseOpaqueInput(kMemoryVideo | kMemoryForEncoder, 4)), kInvalid},
       {"too few opaque surfaces", HOST(h.UseOpaqueInput(kMemorySystem, 3); h.codec.gopRefDistance = 4), kInvalid},
       {"no level", HOST(h.codec.sliceCount = 601), kInvalid},
+      {"a rate above every level", HOST(h.SetRate(kRateControlCbr, 65535); h.codec.rateMultiplier = 65535), kInvalid},
       {"more slices than preset CTUs", HOST(h.SetSize(64, 64); h.codec.sliceCount = 5), kInvalid},
       {"only a smaller CTU", HOST(h.options.Log2MaxCuSize = 4), ZVX_OK},
       {"4x4 CUs", HOST(h.options.MaxCuDepth = 4), kInvalid},
@@ -99,6 +101,24 @@ TEST(Init, CompletesWhatIsUnset) {
     const Initialised init(host);
     EXPECT_EQ(init.status, ZVX_OK) << c.name;
     EXPECT_EQ(c.read(init.settings.config.codec, init.settings.options), c.expected) << c.name;
+  }
+}
+
+// Init corrects the buffer as Query does: it has to be free in every output buffer.
+TEST(Init, NeverDemandsMoreThanAnOutputBufferCanHold) {
+  const StatusCase cases[] = {
+      {"a buffer beyond any output buffer", HOST(h.codec.rateMultiplier = 66; h.codec.bufferSizeKB = 65535),
+       ZVX_W_CONFIG_CORRECTED},
+      {"the same with a rate",
+       HOST(h.SetRate(kRateControlCbr, 1000); h.codec.rateMultiplier = 66; h.codec.bufferSizeKB = 65535),
+       ZVX_W_CONFIG_CORRECTED},
+  };
+  for (const StatusCase& c : cases) {
+    Host host;
+    c.ask(host);
+    const Initialised init(host);
+    EXPECT_EQ(init.status, c.status) << c.name;
+    EXPECT_LE(BufferBytes(init.settings.config.codec), INT32_MAX) << c.name;
   }
 }
 
@@ -198,6 +218,35 @@ TEST_F(Reset, InheritsWhatIsUnset) {
     EncoderSettings next;
     EXPECT_EQ(Run(c.ask, next), ZVX_OK) << c.name;
     EXPECT_EQ(c.read(next.config.codec, next.options), c.expected) << c.name;
+  }
+}
+
+// Reset with the record that Init was given, or with the parameters in force, changes nothing that Init set aside.
+TEST_F(Reset, TakesInitsOwnRecordAndTheParametersInForce) {
+  const StatusCase cases[] = {
+      {"defaults", HOST(), ZVX_OK},
+      {"an output bit that Query drops", HOST(h.config.ioPattern = kIoSystemMemoryInput | kIoSystemMemoryOutput),
+       ZVX_W_CONFIG_CORRECTED},
+      {"intra only with references", HOST(h.codec.gopSize = 1; h.codec.refFrameCount = 3), ZVX_OK},
+      {"a raised level", HOST(h.codec.level = 30), ZVX_W_CONFIG_CORRECTED},
+      {"rates under a multiplier", HOST(h.SetRate(kRateControlVbr, 50000); h.codec.rateMultiplier = 3), ZVX_OK},
+      {"opaque input", HOST(h.UseOpaqueInput(kMemorySystem | kMemoryForEncoder, 9); h.codec.gopRefDistance = 8),
+       ZVX_OK},
+  };
+  for (const StatusCase& c : cases) {
+    Host host;
+    c.ask(host);
+    const Initialised init(host);
+    ASSERT_EQ(init.status, c.status) << c.name;
+
+    Host inForce;
+    ASSERT_EQ(ReportSettings(init.settings, inForce.config), ZVX_OK);
+    if (init.settings.opaqueInput) inForce.UseOpaqueInput(init.settings.opaqueInput->memoryType, 9);
+    for (const zvxVideoConfig* config : {&host.config, &inForce.config}) {
+      SettingsRequest request;
+      EXPECT_EQ(ReadResetRequest(*config, init.settings, kEightProcessors, request), ZVX_OK)
+          << c.name << (config == &host.config ? ", as Init was given" : ", as in force");
+    }
   }
 }
 

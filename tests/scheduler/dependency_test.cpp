@@ -79,14 +79,32 @@ TEST_F(Dependencies, ExceptionsAndCompletionResults) {
   EXPECT_EQ(Wait(Submit(Record({}), &x_, nullptr)), ZVX_E_ABORTED);
 }
 
-TEST_F(Dependencies, AFailedSerialTaskAbortsThoseBehindItButNotLaterOnes) {
-  Submit(Record(Held("a", ZVX_E_FAILED), ZVX_TASK_SERIAL));
-  Submit(Record({"b"}, ZVX_TASK_SERIAL));
-  const zvxSyncHandle last = Submit(Record({"c"}, ZVX_TASK_SERIAL));
+// Each waits for the completion routine of the one ahead, also of one that fails or is aborted behind another.
+TEST_F(Dependencies, SerialTasksWaitForTheFailuresAheadOfThemAndDoNotShareThem) {
+  std::atomic<bool> completed = false;
+  Script failing = Held("a", ZVX_E_FAILED);
+  failing.completion = [&] {
+    Linger();
+    completed = true;
+    return ZVX_OK;
+  };
+  Submit(Record(failing, ZVX_TASK_SERIAL));
+  Submit(Record({"b", [&](uint32_t, uint32_t) { return completed ? ZVX_OK : ZVX_E_INCONSISTENT; }}, ZVX_TASK_SERIAL));
+  Gate fail;
+  const auto failLater = [&](uint32_t, uint32_t) { return fail.Pass(), ZVX_E_FAILED; };
+  const zvxSyncHandle producer = Submit(Record({.routine = failLater}), nullptr, &x_);
+  const zvxSyncHandle aborted = Submit(Record({"c"}, ZVX_TASK_SERIAL), &x_, nullptr);
+  const zvxSyncHandle last = Submit(Record({"d"}, ZVX_TASK_SERIAL));
+  fail.Open();
+  EXPECT_EQ(Wait(producer), ZVX_E_FAILED);
+  entered_.Pass();
+  Linger();
+  EXPECT_EQ(Log(), "a");
+
   release_.Open();
-  EXPECT_EQ(Wait(last), ZVX_E_ABORTED);
-  EXPECT_EQ(Wait(Submit(Record({"d"}, ZVX_TASK_SERIAL))), ZVX_OK);
-  EXPECT_EQ(Log(), "a a:-1 b:-12 c:-12 d d:0");
+  EXPECT_EQ(Wait(last), ZVX_OK);
+  EXPECT_EQ(Wait(aborted), ZVX_E_ABORTED);
+  EXPECT_EQ(Log(), "a a:-1 b b:0 c:-12 d d:0");
 }
 
 TEST_F(Dependencies, AnAbortedSerialTaskFinishesInItsTurn) {

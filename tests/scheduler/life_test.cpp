@@ -103,8 +103,10 @@ class FullScheduler : public SchedulerTest, public testing::WithParamInterface<z
 
 TEST_P(FullScheduler, BlocksSubmissionsUntilATaskEndsAndRefusesThemWhenAllHaveFailed) {
   Start(2);
-  Submit(Record(Held("", GetParam()), ZVX_TASK_SERIAL));
-  const ZVX_TASK_RECORD record = Record({}, ZVX_TASK_SERIAL);
+  const char value = 0;
+  Submit(Record(Held("", GetParam()), ZVX_TASK_SERIAL), nullptr, &value);
+  ZVX_TASK_RECORD record = Record({}, ZVX_TASK_SERIAL);
+  record.src[0] = &value;
   for (uint32_t task = 1; task < kMaxTasks; ++task) Submit(record);
 
   std::atomic<int> returned = 0;

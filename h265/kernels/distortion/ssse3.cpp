@@ -6,6 +6,6 @@ namespace H265Enc {
 
 using namespace Simd;
 
-ZVX_DEFINE_FORMS(InstallDistortion_ssse3, DistortionKernels, ZVX_BLOCK_SAD_FORMS, ssse3)
+ZVX_DEFINE_FORMS(InstallDistortion_ssse3, DistortionKernels, ZVX_DISTORTION_FORMS, ssse3)
 
 }  // namespace H265Enc

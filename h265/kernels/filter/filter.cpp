@@ -7,7 +7,7 @@ namespace H265Enc {
 void InstallFilterKernels(FilterKernels& slots, KernelSet set) {
   InstallDeblock_px(slots);
   InstallSaoApply_px(slots);
-  slots.SaoStatsCtu8u = SaoStatsCtu8u_px;
+  InstallSaoStats_px(slots);
   if (set >= KernelSet::kSsse3) {
     InstallDeblock_ssse3(slots);
     InstallSaoApply_ssse3(slots);
@@ -15,7 +15,7 @@ void InstallFilterKernels(FilterKernels& slots, KernelSet set) {
   if (set >= KernelSet::kSse4) {
     InstallDeblock_sse4(slots);
     InstallSaoApply_sse4(slots);
-    slots.SaoStatsCtu8u = SaoStatsCtu8u_sse4;
+    InstallSaoStats_sse4(slots);
   }
 }
 

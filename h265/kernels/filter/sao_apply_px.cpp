@@ -12,7 +12,6 @@ void SaoApply(const SaoApplyCtu<Sample>& ctu, auto... availMask) {
 
 }  // namespace
 
-#define ZVX_GENERIC_FORMS(FORM, level) ZVX_SAO_APPLY_FORMS(FORM, level) FORM(SaoApplyCtuAvail16u, level, SaoApply)
-ZVX_DEFINE_FORMS(InstallSaoApply_px, FilterKernels, ZVX_GENERIC_FORMS, px)
+ZVX_DEFINE_FORMS(InstallSaoApply_px, FilterKernels, ZVX_SAO_APPLY_FORMS, px)
 
 }  // namespace H265Enc

@@ -58,8 +58,14 @@ void GatherSaoStats(SaoEdgeCounter* countEdges, const SaoStatsCtu& ctu, int numT
   }
 }
 
-void SaoStatsCtu8u_px(const SaoStatsCtu& ctu, int numTypes, SaoTypeStats* stats) {
+namespace {
+
+void SaoStats(const SaoStatsCtu& ctu, int numTypes, SaoTypeStats* stats) {
   GatherSaoStats(CountEdgesBySample, ctu, numTypes, stats);
 }
+
+}  // namespace
+
+ZVX_DEFINE_FORMS(InstallSaoStats_px, FilterKernels, ZVX_SAO_STATS_FORMS, px)
 
 }  // namespace H265Enc

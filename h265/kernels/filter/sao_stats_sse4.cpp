@@ -55,9 +55,7 @@ void CountEdgesByStrip(const SaoStatsCtu& ctu, int typeIdx, SaoArea area, SaoTyp
   count(ctu, typeIdx, area, stats);
 }
 
-}  // namespace
-
-void SaoStatsCtu8u_sse4(const SaoStatsCtu& ctu, int numTypes, SaoTypeStats* stats) {
+void SaoStats(const SaoStatsCtu& ctu, int numTypes, SaoTypeStats* stats) {
   if (ctu.orgStepLog2 == 0) return GatherSaoStats(CountEdgesByStrip, ctu, numTypes, stats);
 
   uint8_t source[kSaoMaxCtuSize * kSaoMaxCtuSize];
@@ -70,5 +68,9 @@ void SaoStatsCtu8u_sse4(const SaoStatsCtu& ctu, int numTypes, SaoTypeStats* stat
   compact.orgStepLog2 = 0;
   GatherSaoStats(CountEdgesByStrip, compact, numTypes, stats);
 }
+
+}  // namespace
+
+ZVX_DEFINE_FORMS(InstallSaoStats_sse4, FilterKernels, ZVX_SAO_STATS_FORMS, sse4)
 
 }  // namespace H265Enc

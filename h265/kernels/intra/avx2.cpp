@@ -7,6 +7,6 @@ namespace H265Enc {
 
 using namespace Simd;
 
-ZVX_DEFINE_FORMS(InstallIntra_avx2, IntraKernels, ZVX_INTRA_SMOOTH_FORMS, avx2)
+ZVX_DEFINE_FORMS(InstallIntra_avx2, IntraKernels, ZVX_INTRA_FORMS, avx2)
 
 }  // namespace H265Enc

@@ -1,25 +1,22 @@
-// The forms of the intra kernels: the function behind each slot, and the function that installs each level. The generic
-// and the vector files define functions of the same names.
+// The registry of the intra kernels: the form that each set installs in each slot, and the function behind it. The
+// generic and the vector files define functions of the same names.
 #pragma once
 
 #include "h265/kernels/intra/intra.h"
-#include "h265/kernels/named_form.h"
+#include "h265/kernels/slot_forms.h"
 
-// The slots with SSSE3-class and SSE4-class forms.
-#define ZVX_INTRA_ANGULAR_FORMS(FORM, level)                    \
-  FORM(IntraAngle8u, level, IntraAngle8u)                       \
-  FORM(IntraAngleAllModes8u, level, IntraAngleModes8u<1>)       \
-  FORM(IntraAngleNoTranspose8u, level, IntraAngleNoTranspose8u) \
-  FORM(IntraAngleEvenModes8u, level, IntraAngleModes8u<2>)      \
-  FORM(IntraAngle16u, level, IntraAngle16u)
-
-// The slots with SSE4-class and AVX2-class forms.
-#define ZVX_INTRA_SMOOTH_FORMS(FORM, level)                   \
-  FORM(IntraFilterRef8u, level, IntraFilterRef8u)             \
-  FORM(IntraFilterRefStrong8u, level, IntraFilterRefStrong8u) \
-  FORM(IntraPlanar8u, level, IntraPlanar8u)
-
-#define ZVX_INTRA_FORMS(FORM, level) ZVX_INTRA_ANGULAR_FORMS(FORM, level) ZVX_INTRA_SMOOTH_FORMS(FORM, level)
+// clang-format off
+#define ZVX_INTRA_FORMS(FORM, level)                                                                    \
+  /*   slot                            generic ssse3   sse4    movbe   avx2    template */              \
+  FORM(IntraAngle8u,            level, px,     ssse3,  sse4,   sse4,   sse4,   IntraAngle8u)            \
+  FORM(IntraAngleAllModes8u,    level, px,     ssse3,  sse4,   sse4,   sse4,   IntraAngleModes8u<1>)    \
+  FORM(IntraAngleNoTranspose8u, level, px,     ssse3,  sse4,   sse4,   sse4,   IntraAngleNoTranspose8u) \
+  FORM(IntraAngleEvenModes8u,   level, px,     ssse3,  sse4,   sse4,   sse4,   IntraAngleModes8u<2>)    \
+  FORM(IntraAngle16u,           level, px,     ssse3,  sse4,   sse4,   sse4,   IntraAngle16u)           \
+  FORM(IntraFilterRef8u,        level, px,     px,     sse4,   sse4,   avx2,   IntraFilterRef8u)        \
+  FORM(IntraFilterRefStrong8u,  level, px,     px,     sse4,   sse4,   avx2,   IntraFilterRefStrong8u)  \
+  FORM(IntraPlanar8u,           level, px,     px,     sse4,   sse4,   avx2,   IntraPlanar8u)
+// clang-format on
 
 namespace H265Enc {
 

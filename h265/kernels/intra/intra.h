@@ -1,6 +1,6 @@
 // The intra prediction kernels (clause 8.4.4.2). Each writes a block of `size` x `size` samples and nothing around it;
-// `size` is 4, 8, 16 or 32, and the vector forms write nothing for any other. Pitches count elements, and no block
-// needs alignment.
+// `size` is 4, 8, 16 or 32. For any other the vector forms write nothing, and so do the generic ones for a size below 1
+// or above 32, which the references do not hold. Pitches count elements, and no block needs alignment.
 #pragma once
 
 #include <cstdint>

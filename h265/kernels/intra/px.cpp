@@ -6,21 +6,24 @@
 namespace H265Enc {
 namespace {
 
+// The loops serve any size, but the references and the buffers of a block hold no more than one of 32 x 32 needs.
+constexpr bool IsServedSize(int size) { return size > 0 && size <= kMaxIntraSize; }
+
 void IntraAngle8u(int mode, const IntraRefSamples& refs, uint8_t* dst, int pitch, int size) {
-  if (size > 0) PredictAngle<1>(mode, refs.samples, dst, pitch, size);
+  if (IsServedSize(size)) PredictAngle<1>(mode, refs.samples, dst, pitch, size);
 }
 
 void IntraAngle16u(int mode, const uint16_t* refs, uint16_t* dst, int pitch, int size) {
-  if (size > 0) PredictAngle<1>(mode, refs, dst, pitch, size);
+  if (IsServedSize(size)) PredictAngle<1>(mode, refs, dst, pitch, size);
 }
 
 void IntraAngleNoTranspose8u(int mode, const IntraRefSamples& refs, uint8_t* dst, int pitch, int size) {
-  if (size > 0) PredictLines<1>(mode, refs.samples, dst, pitch, size);
+  if (IsServedSize(size)) PredictLines<1>(mode, refs.samples, dst, pitch, size);
 }
 
 template <int kStep>
 void IntraAngleModes8u(const IntraRefSamples& refs, const IntraRefSamples& filteredRefs, uint8_t* out, int size) {
-  if (size <= 0) return;
+  if (!IsServedSize(size)) return;
   for (int mode = kIntraFirstAngular; mode <= kIntraLastAngular; mode += kStep) {
     const IntraRefSamples& chosen = UsesSmoothedRefs(mode, size) ? filteredRefs : refs;
     IntraAngleNoTranspose8u(mode, chosen, BlockOfMode(out, mode, size), size, size);
@@ -41,6 +44,7 @@ void SmoothSide(uint8_t* side, int length, int corner) {
 }
 
 void IntraFilterRef8u(IntraRefSamples& refs, int size) {
+  if (!IsServedSize(size)) return;
   uint8_t* above = refs.samples + 1;
   uint8_t* left = above + 2 * size;
   const int corner = refs.samples[0];

@@ -8,6 +8,6 @@ namespace H265Enc {
 
 using namespace Simd;
 
-ZVX_DEFINE_FORMS(InstallIntra_ssse3, IntraKernels, ZVX_INTRA_ANGULAR_FORMS, ssse3)
+ZVX_DEFINE_FORMS(InstallIntra_ssse3, IntraKernels, ZVX_INTRA_FORMS, ssse3)
 
 }  // namespace H265Enc

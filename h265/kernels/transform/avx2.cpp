@@ -6,6 +6,6 @@
 
 namespace H265Enc {
 
-ZVX_DEFINE_FORMS(InstallTransform_avx2, TransformKernels, ZVX_TRANSFORM_AND_QUANT_FORMS, avx2)
+ZVX_DEFINE_FORMS(InstallTransform_avx2, TransformKernels, ZVX_TRANSFORM_FORMS, avx2)
 
 }  // namespace H265Enc

@@ -125,15 +125,19 @@ void Inverse(void* dst, const int16_t* coeffs, ptrdiff_t pitch, bool addToPredic
 
 int16_t LevelOf(int16_t coeff, int32_t magnitude) { return Saturate16(coeff < 0 ? -magnitude : magnitude); }
 
+// The generic forms of the quantisation slots are the quantisers that the vector forms fall back on.
+constexpr QuantKernel& QuantiseBlock = QuantFwdGeneric;
+constexpr QuantDeltaKernel& QuantiseBlockWithRemainders = QuantFwdDeltaGeneric;
+
 }  // namespace
 
-int QuantFwd_px(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift) {
+int QuantFwdGeneric(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift) {
   for (int i = 0; i < count; ++i) levels[i] = LevelOf(coeffs[i], (std::abs(coeffs[i]) * scale + offset) >> shift);
   return std::max(count, 0);
 }
 
-int QuantFwdDelta_px(const int16_t* coeffs, int16_t* levels, int32_t* remainders, int count, int scale, int offset,
-                     int shift) {
+int QuantFwdDeltaGeneric(const int16_t* coeffs, int16_t* levels, int32_t* remainders, int count, int scale, int offset,
+                         int shift) {
   uint32_t sum = 0;
   for (int i = 0; i < count; ++i) {
     const int32_t scaled = std::abs(coeffs[i]) * scale;
@@ -149,12 +153,6 @@ void QuantInv_px(const int16_t* levels, int16_t* coeffs, int count, int scale, i
   for (int i = 0; i < count; ++i) coeffs[i] = Saturate16((levels[i] * scale + offset) >> shift);
 }
 
-ZVX_TRANSFORM_FORMS(ZVX_DEFINE_FORM, px)
-
-void InstallTransform_px(TransformKernels& slots) {
-  ZVX_TRANSFORM_FORMS(ZVX_INSTALL_FORM, px)
-  slots.QuantFwd = QuantFwd_px;
-  slots.QuantFwdDelta = QuantFwdDelta_px;
-}
+ZVX_DEFINE_FORMS(InstallTransform_px, TransformKernels, ZVX_TRANSFORM_FORMS, px)
 
 }  // namespace H265Enc

@@ -6,6 +6,6 @@
 
 namespace H265Enc {
 
-ZVX_DEFINE_FORMS(InstallTransform_sse4, TransformKernels, ZVX_TRANSFORM_AND_QUANT_FORMS, sse4)
+ZVX_DEFINE_FORMS(InstallTransform_sse4, TransformKernels, ZVX_TRANSFORM_FORMS, sse4)
 
 }  // namespace H265Enc

@@ -56,7 +56,7 @@ class ZVXVideoENCODEH265 final : public VideoENCODE {
     InputSurfaces input;
     WorkerRegion region;
     std::unique_ptr<H265Encoder> encoder;
-    std::atomic<bool> lastTaskFailed = false;  // the scheduler then aborts the tasks behind it
+    std::atomic<bool> lastTaskFailed = false;  // a host's scheduler may then abort the tasks behind it
   };
 
   struct EncodeTask;

@@ -1,6 +1,7 @@
 // A submission's way through the codec object: its check on the host's thread, then its task on the scheduler's.
 
 #include <climits>
+#include <new>
 #include <utility>
 
 #include "h265/src/encoder/codec.h"
@@ -142,6 +143,8 @@ zvxStatusCode ZVXVideoENCODEH265::EncodeFrame(zvxEncodeControl*, zvxEncodeIntern
     return status;
   }
   return bitstream ? WriteNextFrame(*bitstream) : ZVX_OK;
+} catch (const std::bad_alloc&) {
+  return ZVX_E_OUT_OF_MEMORY;
 } catch (...) {
   // The scheduler is the host's, and no exception may reach it.
   return ZVX_E_FAILED;

@@ -105,6 +105,23 @@ constinit const std::array<std::array<std::array<uint16_t, 256>, 2>, kScanKindCo
   return masks;
 }();
 
+unsigned NonZeroMask_px(const TuLevels& tu, int rank) {
+  unsigned mask = 0;
+  for (int position = 0; position < kGroupArea; ++position) {
+    if (tu.levels[tu.Scan().IndexOf(rank, position)] != 0) mask |= 1u << position;
+  }
+  return mask;
+}
+
+GroupSet CodedGroups_px(const TuLevels& tu) {
+  const int size = 1 << tu.log2Size;
+  GroupSet groups = 0;
+  for (int i = 0; i < tu.Area(); ++i) {
+    if (tu.levels[i] != 0) groups |= GroupBit(i / size / 4 * kGroupsAcross + i % size / 4);
+  }
+  return groups;
+}
+
 void TuLevels::FindCodedGroups() {
   switch (log2Size) {
     case 2: codedGroups = NonZeroMask(0) != 0; break;

@@ -91,6 +91,10 @@ struct TuLevels {
   }
 };
 
+// The plain definitions of `NonZeroMask` and of the groups that `FindCodedGroups` finds, which use SSE2; for the tests.
+unsigned NonZeroMask_px(const TuLevels& tu, int rank);
+GroupSet CodedGroups_px(const TuLevels& tu);
+
 constexpr GroupSet GroupBit(int place) { return GroupSet{1} << place; }
 
 // The scan positions of the last and the first level in a non-zero mask.

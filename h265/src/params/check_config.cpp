@@ -109,6 +109,11 @@ void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& f
   raise(rates.initialDelay, frameKB);
 }
 
+// Every output buffer has to have the decoder's buffer free.
+void LimitBufferSize(uint64_t& bufferSize, Findings& findings) {
+  if (bufferSize > kMaxBufferSizeKB) findings.Correct(bufferSize, kMaxBufferSizeKB);
+}
+
 // Sets the smallest multiplier with which `largest` fits a field, and returns it.
 uint64_t ChooseMultiplier(zvxCodecConfig& codec, uint64_t largest) {
   codec.rateMultiplier = static_cast<uint16_t>(largest / (UINT16_MAX + 1) + 1);
@@ -119,7 +124,8 @@ void CheckConstantQp(zvxCodecConfig& codec, Findings& findings) {
   for (uint16_t* qp : {&codec.qpI, &codec.qpP, &codec.qpB}) {
     if (*qp > kMaxQp) findings.Refuse(*qp);
   }
-  const uint64_t bufferSize = RateMultiplier(codec) * codec.bufferSizeKB;
+  uint64_t bufferSize = RateMultiplier(codec) * codec.bufferSizeKB;
+  LimitBufferSize(bufferSize, findings);
   codec.bufferSizeKB = static_cast<uint16_t>(bufferSize / ChooseMultiplier(codec, bufferSize));
 }
 
@@ -128,6 +134,7 @@ void CheckBitRates(zvxCodecConfig& codec, Findings& findings) {
   Rates rates{given * codec.bufferSizeKB, given * codec.initialDelayKB, given * codec.targetKbps,
               given * codec.maxKbps};
   RaiseToMinimumRates(rates, codec.format, findings);
+  LimitBufferSize(rates.bufferSize, findings);
   if (rates.maximum != 0) rates.maximum = std::max(rates.maximum, rates.target);
 
   const uint64_t chosen =

@@ -33,6 +33,10 @@ constexpr uint64_t BufferBytes(const zvxCodecConfig& codec) {
   return RateMultiplier(codec) * codec.bufferSizeKB * kBytesPerKB;
 }
 
+// The largest decoder's buffer, in KB. No host allocates an output buffer of 2^31 bytes or more, which a 32-bit Windows
+// process has no room for.
+inline constexpr uint64_t kMaxBufferSizeKB = INT32_MAX / kBytesPerKB;
+
 constexpr int BlocksCovering(const zvxFrameFormat& format, int log2BlockSize) {
   return DivideUp<int>(format.width, 1 << log2BlockSize) * DivideUp<int>(format.height, 1 << log2BlockSize);
 }

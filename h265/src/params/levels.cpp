@@ -77,7 +77,8 @@ struct Demand {
   bool smallCtus;
 };
 
-// A rate that is too generous for every level is no reason to refuse the stream: the rules on the rate give way.
+// A rate that compresses too little for every level that holds it is no reason to refuse the stream (under constant QP
+// the field holds a QP): that rule gives way. A rate above every level's limit is: it breaks any level signalled.
 const LevelLimits* FindLevel(std::span<const LevelLimits> levels, const Demand& demand) {
   const LevelLimits* ignoringCompression = nullptr;
   for (const LevelLimits& level : levels) {
@@ -85,8 +86,7 @@ const LevelLimits* FindLevel(std::span<const LevelLimits> levels, const Demand& 
     if (demand.CompressesEnough(level)) return &level;
     if (!ignoringCompression) ignoringCompression = &level;
   }
-  if (ignoringCompression) return ignoringCompression;
-  return demand.PictureFits(levels.back()) ? &levels.back() : nullptr;
+  return ignoringCompression;
 }
 
 }  // namespace

@@ -43,12 +43,13 @@ bool HasUsableOpaqueSurfaces(const SettingsRequest& checked) {
          checked.opaqueSurfaces->surfaceCount >= checked.config.codec.gopRefDistance;
 }
 
+// Both as Init puts them in force. Of the I/O pattern only the input decides what the host set aside.
 bool FitsRunningEncoder(const zvxVideoConfig& next, const zvxVideoConfig& current) {
   const zvxCodecConfig& now = current.codec;
   return next.codec.format.width <= now.format.width && next.codec.format.height <= now.format.height &&
          next.codec.gopRefDistance >= now.gopRefDistance && next.codec.sliceCount == now.sliceCount &&
          next.codec.refFrameCount == now.refFrameCount && next.asyncDepth == current.asyncDepth &&
-         next.ioPattern == current.ioPattern;
+         (next.ioPattern & kIoInputBits) == (current.ioPattern & kIoInputBits);
 }
 
 }  // namespace
@@ -87,11 +88,16 @@ zvxStatusCode ReadResetRequest(const zvxVideoConfig& host, const EncoderSettings
   if (const zvxStatusCode status = ReadRequest(host, request); status != ZVX_OK) return status;
   Inherit(request.config, current.config);
   if (request.options) Inherit(*request.options, current.options);
+  SettingsRequest checked = request;
   if (!IsUsableIoPattern(host.ioPattern, environment) || !IsHevcConfig(request.config, environment) ||
-      CheckRequest(request) < ZVX_OK) {
+      CheckRequest(checked) < ZVX_OK) {
     return ZVX_E_INVALID_CONFIG;
   }
-  return FitsRunningEncoder(request.config, current.config) ? ZVX_OK : ZVX_E_INCOMPATIBLE_CONFIG;
+  // Init keeps the host's I/O pattern and completes what the check leaves, so the request is judged by what Init
+  // would put in force: the record that Init was given, and the parameters in force, fit.
+  EncoderSettings next;
+  if (const zvxStatusCode status = SettleSettings(request, environment, next); status < ZVX_OK) return status;
+  return FitsRunningEncoder(next.config, current.config) ? ZVX_OK : ZVX_E_INCOMPATIBLE_CONFIG;
 }
 
 zvxStatusCode ReportSettings(const EncoderSettings& settings, zvxVideoConfig& out) {

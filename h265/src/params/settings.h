@@ -30,8 +30,9 @@ struct HostEnvironment {
 zvxStatusCode SettleSettings(const SettingsRequest& request, const HostEnvironment& environment,
                              EncoderSettings& settings);
 
-// The checked request of a Reset: the host's, with most of what it leaves unset inherited from `current`.
-// ZVX_E_INCOMPATIBLE_CONFIG when it needs other resources than the host set aside at Init.
+// The request of a Reset: the host's, with most of what it leaves unset inherited from `current`. Answers the error
+// with which SettleSettings would refuse it, or ZVX_E_INCOMPATIBLE_CONFIG when the settings it leads to need other
+// resources than the host set aside at Init.
 zvxStatusCode ReadResetRequest(const zvxVideoConfig& host, const EncoderSettings& current,
                                const HostEnvironment& environment, SettingsRequest& request);
 

@@ -130,6 +130,14 @@ struct GatherByAlignment {
   }
 };
 
+// The gather of the level: a file for processors whose byte shuffles are slow defines `ZVX_SLOW_BYTE_SHUFFLES` before
+// it includes this header.
+#ifdef ZVX_SLOW_BYTE_SHUFFLES
+using LevelGather = GatherByAlignment;
+#else
+using LevelGather = GatherByShuffle;
+#endif
+
 template <typename Gather, int kStep, typename ByteFilter>
 auto FilterWindow(const ByteFilter& filter, typename ByteFilter::V window) {
   const auto first = Gather::template Pairs<kStep, 0>(window), second = Gather::template Pairs<kStep, 1>(window);
@@ -232,13 +240,13 @@ void Horizontal(const Pass<Source>& pass, int width, int shift) {
   if constexpr (sizeof(Source) == 2) WithHorizontalWordRounding(shift, run);
 }
 
-template <typename Source, typename Gather = GatherByShuffle>
+template <typename Source, typename Gather = LevelGather>
 void LumaHor(const Source* src, int srcPitch, int16_t* dst, int dstPitch, int frac, int width, int height, int shift,
              int /*offset*/) {
   Horizontal<kLumaTapCount, 1, Gather, Source>({src, srcPitch, dst, dstPitch, frac, height}, width, shift);
 }
 
-template <typename Source, typename Gather = GatherByShuffle>
+template <typename Source, typename Gather = LevelGather>
 void ChromaHor(const Source* src, int srcPitch, int16_t* dst, int dstPitch, int frac, int width, int height, int shift,
                int /*offset*/, PlaneKind planeKind) {
   const Pass<Source> pass{src, srcPitch, dst, dstPitch, frac, height};

@@ -26,7 +26,7 @@ static_assert(kQuantGroup == kVecWords);
 ZVX_INLINE bool FillsGroups(int count) { return count > 0 && count % kQuantGroup == 0; }
 
 ZVX_INLINE int QuantiseBlock(const int16_t* coeffs, int16_t* levels, int count, int scale, int offset, int shift) {
-  if (!FillsGroups(count)) return QuantFwd_px(coeffs, levels, count, scale, offset, shift);
+  if (!FillsGroups(count)) return QuantFwdGeneric(coeffs, levels, count, scale, offset, shift);
   for (ptrdiff_t i = 0; i < count; i += kVecWords) {
     Store(levels + i, Quantise(Load(coeffs + i), scale, offset, shift).levels);
   }
@@ -35,7 +35,7 @@ ZVX_INLINE int QuantiseBlock(const int16_t* coeffs, int16_t* levels, int count, 
 
 ZVX_INLINE int QuantiseBlockWithRemainders(const int16_t* coeffs, int16_t* levels, int32_t* remainders, int count,
                                            int scale, int offset, int shift) {
-  if (!FillsGroups(count)) return QuantFwdDelta_px(coeffs, levels, remainders, count, scale, offset, shift);
+  if (!FillsGroups(count)) return QuantFwdDeltaGeneric(coeffs, levels, remainders, count, scale, offset, shift);
   Vec sums{};
   for (ptrdiff_t i = 0; i < count; i += kVecWords) {
     const Quantised q = Quantise(Load(coeffs + i), scale, offset, shift);

@@ -91,13 +91,12 @@ VectorCost MotionSearch::SearchReference(const PuCandidates& candidates, int lis
       .Run(candidates.pu.rect);
 }
 
-// The pair of the two best vectors is followed up only when it comes within 9/8 of the better of them.
 MotionSearch::MotionCost MotionSearch::SearchBi(const PuCandidates& candidates, const UniResults& uni,
                                                 int directionBits) {
   MotionCost bi{uni[0].motion};
   bi.motion.Set(1, uni[1].motion.refIdx[1], uni[1].motion.mv[1]);
   bi.cost = meter_.Cost(bi.motion, SubSampleMetric(site_.params)) + uni[0].mvdCost + uni[1].mvdCost;
-  if (8 * bi.cost >= 9 * std::min(uni[0].cost, uni[1].cost)) return {};
+  if (!IsWorthRefiningBi(bi.cost, std::min(uni[0].cost, uni[1].cost))) return {};
 
   RefineBi(candidates, bi);
   const int refIdxBits = RefIdxBits(0, bi.motion.refIdx[0]) + RefIdxBits(1, bi.motion.refIdx[1]);

@@ -18,6 +18,10 @@ struct PuCandidates {
   AmvpCandLists amvp;  // filled by the search
 };
 
+// Whether the pair of the two lists' best vectors, priced without its header bits, comes close enough to the better of
+// them to be refined: below 9/8 of it.
+constexpr bool IsWorthRefiningBi(int pairCost, int bestUniCost) { return 8 * pairCost < 9 * bestUniCost; }
+
 class MotionSearch {
  public:
   MotionSearch(const CtuSite& site, const MotionCompensator& compensator)

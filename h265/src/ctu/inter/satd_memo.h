@@ -13,6 +13,28 @@
 
 namespace H265Enc {
 
+// The tiles of a CTU's SATD memo are kept by rows of this many.
+inline constexpr int kSatdTilesAcross = 8;
+
+// The sum of `rows` rows of tiles' SATDs, each weighed by its column's weight of 0 or 1. No SATD reaches 2^15.
+inline int SumOfWeightedTiles(const uint16_t* firstRow, int rows, const int16_t* weights) {
+  const auto load = [](const auto* values) { return _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(values)); };
+  const __m128i columnWeights = load(weights);
+  __m128i sums = _mm_setzero_si128();
+  for (int row = 0; row < rows; ++row) {
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(load(firstRow + row * kSatdTilesAcross), columnWeights));
+  }
+  const auto lanes = std::bit_cast<std::array<int, 4>>(sums);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+// The plain definition of the same, for the tests.
+inline int SumOfWeightedTiles_px(const uint16_t* firstRow, int rows, const int16_t* weights) {
+  int sum = 0;
+  for (int tile = 0; tile < rows * kSatdTilesAcross; ++tile) sum += firstRow[tile] * weights[tile % kSatdTilesAcross];
+  return sum;
+}
+
 class SatdMemo {
  public:
   // Entries of an earlier generation no longer match any scope, so no slot needs clearing.
@@ -60,7 +82,7 @@ class SatdMemo {
   }
 
  private:
-  static constexpr int kTilesAcross = 8;
+  static constexpr int kTilesAcross = kSatdTilesAcross;
   static constexpr int kLog2Slots = 12;
   static constexpr int kMaxEntries = 2048;
   static constexpr uint64_t kGenerations = uint64_t{1} << 32;
@@ -78,16 +100,9 @@ class SatdMemo {
     std::array<uint16_t, kTilesAcross * kTilesAcross> satds;
   };
 
-  // Whole rows of tiles are weighed, those beside the PU with 0. No tile's SATD reaches the sign bit.
+  // Whole rows of tiles are weighed, those beside the PU with 0.
   int SumOfTiles(const Entry& entry) const {
-    const auto load = [](const auto* values) { return _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(values)); };
-    const uint16_t* const firstRow = &entry.satds[firstTile_ / kTilesAcross * kTilesAcross];
-    const __m128i weights = load(columnWeights_.data());
-    __m128i sums = _mm_setzero_si128();
-    for (int row = 0; row < rows_; ++row)
-      sums = _mm_add_epi32(sums, _mm_madd_epi16(load(firstRow + row * kTilesAcross), weights));
-    const auto lanes = std::bit_cast<std::array<int, 4>>(sums);
-    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    return SumOfWeightedTiles(&entry.satds[firstTile_ / kTilesAcross * kTilesAcross], rows_, columnWeights_.data());
   }
 
   void SetPuScope() { puScope_ = generation_ << 32 | region_ * kMaxRefPictures * kMaxRefPictures; }

@@ -30,8 +30,9 @@ void Transpose(ConstBlockView from, BlockView to, int size) {
   opxiTranspose_8u_C1R(from.data, from.pitch, to.data, to.pitch, {size, size});
 }
 
-// The first place from `from` on whose cost is the lowest there. `costs` has one more place than `end`, with the
-// highest cost, so that the places can be read in pairs; SSE2 is on every supported processor.
+}  // namespace
+
+// SSE2 is on every supported processor.
 int FirstCheapest(const double* costs, int from, int end) {
   __m128d lowest = _mm_set1_pd(costs[from]);
   for (int i = from; i < end; i += 2) lowest = _mm_min_pd(lowest, _mm_loadu_pd(costs + i));
@@ -43,7 +44,9 @@ int FirstCheapest(const double* costs, int from, int end) {
   }
 }
 
-}  // namespace
+int FirstCheapest_px(const double* costs, int from, int end) {
+  return static_cast<int>(std::min_element(costs + from, costs + end) - costs);
+}
 
 // A selection sort, whose exchanges settle the ties. Costs are never negative or NaN, so a minimum and the first place
 // that equals it give the first of the cheapest.

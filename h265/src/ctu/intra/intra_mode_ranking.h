@@ -24,6 +24,12 @@ struct IntraCandidateList {
   int count = 0;
 };
 
+// The first place from `from` on whose cost is the lowest before `end`. `costs` has one more place than `end`, with the
+// highest cost, so that the SSE2 form can read the places in pairs. Costs are never negative or NaN. `_px` is the plain
+// definition, for the tests.
+int FirstCheapest(const double* costs, int from, int end);
+int FirstCheapest_px(const double* costs, int from, int end);
+
 class IntraModeRanking {
  public:
   explicit IntraModeRanking(const CtuSite& site) : site_(site) {}
