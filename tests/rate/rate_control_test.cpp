@@ -227,6 +227,34 @@ TEST(RateControl, RaisesTheQpAtOnceWhenTheBufferRunsLow) {
   }
 }
 
+// A first frame of 15 (or 11) times the budget raises the QP from 34 to 39 (or 36); its second coding, by its size,
+// gives the model an aim some steps away, and the QP goes about half the way there, by three steps at most.
+TEST(RateControl, StepsTowardsTheQpThatMeetsTheRate) {
+  const struct {
+    int firstBudgets;
+    int64_t secondBits;
+    int qpP;
+  } cases[] = {
+      {15, 65000, 36},   // aim 5 below
+      {15, 191000, 37},  // 4 below
+      {15, 315000, 37},  // 3 below
+      {15, 440000, 38},  // 2 below
+      {15, 564000, 38},  // 1 below
+      {15, 689000, 39},  // the same
+      {15, 814000, 40},  // 1 above
+      {15, 938000, 40},  // 2 above
+      {11, 711000, 38},  // 3 above
+      {11, 836000, 38},  // 4 above
+      {11, 949000, 39},  // 5 above
+  };
+  for (const auto& c : cases) {
+    H265BRC brc = Started(Config(kRateControlCbr, 3000, 0));
+    ASSERT_EQ(brc.PostPackFrame(kFrameTypeI, c.firstBudgets * 100000, 0, false, 0), kBrcTooLarge);
+    EXPECT_EQ(brc.PostPackFrame(kFrameTypeI, c.secondBits, 0, true, 0), kBrcAccepted);
+    EXPECT_EQ(brc.GetQP(kFrameTypeP), c.qpP) << c.secondBits;
+  }
+}
+
 TEST(RateControl, ADroppedFrameLeavesRoomForTheNext) {
   H265BRC brc = Started(Config(kRateControlCbr, 8000, 500));
   const SyntheticFrame stubborn{kFrameTypeI, 0, 2100000, 1e9};
