@@ -228,7 +228,8 @@ TEST(RateControl, RaisesTheQpAtOnceWhenTheBufferRunsLow) {
 }
 
 // A first frame of 15 (or 11) times the budget raises the QP from 34 to 39 (or 36); its second coding, by its size,
-// gives the model an aim some steps away, and the QP goes about half the way there, by three steps at most.
+// gives the model an aim some steps away, and the QP goes about half the way there, by three steps at most. The aim
+// also follows the average of 1/QP, which a frame coded at a higher QP moves a sixteenth of the way.
 TEST(RateControl, StepsTowardsTheQpThatMeetsTheRate) {
   const struct {
     int firstBudgets;
@@ -240,6 +241,8 @@ TEST(RateControl, StepsTowardsTheQpThatMeetsTheRate) {
       {15, 315000, 37},  // 3 below
       {15, 440000, 38},  // 2 below
       {15, 564000, 38},  // 1 below
+      {15, 608000, 38},  // 1 below; moved by an eighth, the average would aim at 39
+      {15, 640000, 39},  // the same; moved by a 32nd, it would aim at 38
       {15, 689000, 39},  // the same
       {15, 814000, 40},  // 1 above
       {15, 938000, 40},  // 2 above
