@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "h265/src/params/chroma_qp.h"
 #include "tests/filter/test_picture.h"
 
 namespace H265Enc {
@@ -18,6 +17,13 @@ struct Layout {
   int ctusPerSlice = 1000;
   bool acrossSlices = true;
 };
+
+// QpC by qPi in 4:2:0 pictures, H.265 Table 8-10.
+int ChromaQpOfTable(int qPi) {
+  constexpr int kQpC[] = {29, 30, 31, 32, 33, 33, 34, 34, 35, 35, 36, 36, 37, 37};
+  if (qPi < 30) return qPi;
+  return qPi > 43 ? qPi - 6 : kQpC[qPi - 30];
+}
 
 // A picture with random coding trees. The model knows its blocks by their numbers, not from the coding data.
 class CodedPicture : public TestPicture {
@@ -169,7 +175,7 @@ class CodedPicture : public TestPicture {
                            int8_t(2 * slice.betaOffsetDiv2)};
     if (edge.bs > 0) generic.DeblockLumaEdge8u(edge, &samples[y * width + x], width, direction);
     if (edge.bs == 2 && (vertical ? x : y) % 16 == 0 && (vertical ? y : x) % 8 == 0) {
-      const int qp = ChromaQp(edge.qp);
+      const int qp = ChromaQpOfTable(edge.qp);
       generic.DeblockChromaEdgeUV8u(edge, &samples[(params.height + y / 2) * width + x], width, direction, qp, qp);
     }
   }

@@ -69,6 +69,20 @@ TEST(SaoDecision, WeighsTypesByWholeBitsAndKeepsTheFirstOfEquals) {
   EXPECT_EQ(choice({none, none, none, none, none}), SaoCompParams{});
   EXPECT_EQ(choice({gains90, gains90, none, none}), SaoCompParams{});
   EXPECT_EQ(choice({gains90, none, gains91, gains91}), NewParams(2, 0, {{0, 1}}));
+
+  // In state 13 they cost 0.42 and 9.98 bits, which are 0 and 9 again; in state 40, 0.09 and exactly 12.
+  const struct {
+    int state, gain;
+    bool taken;
+  } cases[] = {{13, 90, false}, {13, 91, true}, {40, 120, false}, {40, 121, true}};
+  for (const auto& c : cases) {
+    CabacContexts priced{};
+    priced[kCtxSaoType] = ContextState(c.state);
+    const SaoTypeStats gains = StatsOf({{0, c.gain, c.gain}});
+    EXPECT_EQ(SaoEstimator(10, priced).EvaluateTypes({&gains, 1}),
+              c.taken ? NewParams(0, 0, {{0, 1}}) : SaoCompParams{})
+        << c.state << ", " << c.gain;
+  }
 }
 
 TEST(SaoDecision, UndoesTheErrorOfACtu) {

@@ -33,7 +33,8 @@ class EchoCodec final : public PartialCodec {
   zvxStatusCode Close() override {
     held_.clear();
     heldCount_ = 0;
-    return core_.FreeFrames(&opaqueFrames_, kSearchJoinedCores);
+    const zvxStatusCode status = core_.FreeFrames(&opaqueFrames_, kSearchJoinedCores);
+    return config_.codec.targetKbps == kEchoUnclosableKbps ? ZVX_E_LOCK_FAILED : status;
   }
 
   zvxStatusCode GetVideoParams(zvxVideoConfig* config) override {

@@ -6,3 +6,5 @@
 
 // The task of a frame with this time stamp fails with ZVX_E_BUFFER_TOO_SMALL.
 inline constexpr uint64_t kEchoFailingTimeStamp = 0xBAD;
+// A codec initialised with this target rate fails its Close with ZVX_E_LOCK_FAILED.
+inline constexpr uint16_t kEchoUnclosableKbps = 0xBAD;

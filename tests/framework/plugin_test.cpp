@@ -7,6 +7,7 @@
 
 #include "host/plugin.h"
 #include "host/surface_pool.h"
+#include "tests/framework/echo_codec.h"
 #include "tests/framework/support.h"
 
 #ifdef _WIN32
@@ -143,6 +144,11 @@ TEST_F(PluginLibrary, KeepsItsOwnSessionAfterAFailedAttachment) {
 
   // There is nothing to detach from, which is reported; the session and its threads end all the same.
   EXPECT_EQ(object->ClosePlugin(), ZVX_E_INCONSISTENT);
+  // Of two failures, the first tells: here the codec's.
+  EXPECT_EQ(object->InitPlugin(&table), ZVX_E_NOT_INITIALIZED);
+  config.codec.targetKbps = kEchoUnclosableKbps;
+  EXPECT_EQ(object->Init(&config), ZVX_OK);
+  EXPECT_EQ(object->ClosePlugin(), ZVX_E_LOCK_FAILED);
 
   // A plug-in from CreatePlugin has no Release, so it goes even then; the leak check would see it stay.
   zvxPluginTable created;

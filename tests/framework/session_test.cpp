@@ -104,6 +104,18 @@ TEST(Session, ItsCoreWakesTasksThroughWhicheverSchedulerItHas) {
   EXPECT_EQ(session.core.Get()->WakeOwnerTasks(this), ZVX_E_NOT_INITIALIZED);
 }
 
+TEST(Session, HasNoCoreInformationOnceItsSchedulerIsGivenUp) {
+  _zvxSession session;
+  ASSERT_EQ(session.Init(0, nullptr), ZVX_OK);
+  session.ReleaseScheduler();
+  zvxCoreInfo info{};
+  info.workingThreadCount = 7;
+  EXPECT_EQ(session.callbacks.GetCoreInfo(session.callbacks.context, &info), ZVX_E_NOT_INITIALIZED);
+  EXPECT_EQ(session.callbacks.GetCoreInfo(session.callbacks.context, nullptr), ZVX_E_NOT_INITIALIZED);
+  EXPECT_EQ(info.workingThreadCount, 7u);
+  EXPECT_EQ(session.callbacks.GetCoreInfo(nullptr, &info), ZVX_E_BAD_HANDLE);
+}
+
 TEST(Session, OutlivesTheSessionsJoinedToIt) {
   const SessionHandle parent = OpenSession();
   SessionHandle child = OpenSession();

@@ -42,5 +42,30 @@ TEST(Levels, ChoosesTheLowestThatFits) {
   }
 }
 
+// Beyond its MaxBR for the Main tier (H.265 Table A.6), a level needs the High tier.
+TEST(Levels, TakeTheHighTierAboveTheMainTiersRate) {
+  const struct {
+    uint16_t level;
+    uint32_t frameRate;  // one that the level's sample rate and compression ratio allow at the Main tier's rate
+    int64_t mainTierKbps;
+  } cases[] = {
+      {40, 30, 12000}, {41, 60, 20000}, {50, 60, 25000},  {51, 60, 40000},
+      {52, 60, 60000}, {60, 60, 60000}, {61, 60, 120000}, {62, 60, 240000},
+  };
+  for (const auto& c : cases) {
+    for (const int64_t kbps : {c.mainTierKbps, c.mainTierKbps + 1}) {
+      Host host;
+      host.SetFrameRate(c.frameRate, 1);
+      host.codec.level = c.level;
+      host.codec.rateMultiplier = 1;
+      while (kbps % host.codec.rateMultiplier != 0 || kbps / host.codec.rateMultiplier > UINT16_MAX) {
+        ++host.codec.rateMultiplier;
+      }
+      host.codec.targetKbps = static_cast<uint16_t>(kbps / host.codec.rateMultiplier);
+      EXPECT_EQ(SelectLevelTier(host.codec, 0), c.level | (kbps > c.mainTierKbps ? kHigh : 0)) << kbps << " kbps";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace H265Enc

@@ -34,6 +34,8 @@ TEST(References, Lists) {
       {pyramid, 16, 0, {8, 6, 4, 0}, {}},
       {pyramid, 12, 4, {8, 6}, {16, 8}},
       {pyramid, 9, 1, {8, 10}, {10, 12}},
+      // A B frame of the pyramid takes half the references, rounded down.
+      {{.distance = 8, .references = 3, .pyramid = true}, 12, 4, {8}, {16}},
       {{.size = 4, .distance = 4, .flags = 2}, 3, kOwn, {0}, {0}},  // a leading picture
   };
   for (const auto& c : cases) {

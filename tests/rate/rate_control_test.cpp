@@ -164,14 +164,97 @@ TEST(RateControl, TakesTheLargestFieldsWithoutWrapping) {
   for (int poc = 0; poc < 10; ++poc) EXPECT_GT(Code(brc, {kFrameTypeP, poc, 1e6}), 0);
 }
 
+// A first frame is this many times as complex as the model's start, and a scene change beyond 20 of them; either way,
+// above 10 the QPs rise.
 TEST(RateControl, TellsAnOversizedFrameFromASceneChange) {
+  constexpr int64_t kBudgetAt4000 = 133333, kBudgetAt3000 = 100000;
   const struct {
-    int frameBudgets, answer, qpP, qpB;
-  } cases[] = {{3, kBrcAccepted, 32, 35}, {15, kBrcTooLarge, 36, 37}, {25, kBrcTooLarge, 40, 40}};
+    uint16_t kbps;
+    int64_t bits;
+    int answer, qpP, qpB;
+  } cases[] = {
+      {4000, 3 * kBudgetAt4000, kBrcAccepted, 32, 35},
+      {4000, 15 * kBudgetAt4000, kBrcTooLarge, 36, 37},
+      {4000, 25 * kBudgetAt4000, kBrcTooLarge, 40, 40},
+      // Only a new scene puts B frames at the anchors' QP.
+      {3000, 20 * kBudgetAt3000 - 8, kBrcTooLarge, 41, 42},
+      {3000, 20 * kBudgetAt3000 + 8, kBrcTooLarge, 41, 41},
+  };
   for (const auto& c : cases) {
-    H265BRC brc = Started(Config(kRateControlCbr, 4000, 0));
-    EXPECT_EQ(brc.PostPackFrame(kFrameTypeI, c.frameBudgets * 133333, 0, false, 0), c.answer);
-    EXPECT_EQ(std::pair(brc.GetQP(kFrameTypeP), brc.GetQP(kFrameTypeB)), std::pair(c.qpP, c.qpB)) << c.frameBudgets;
+    H265BRC brc = Started(Config(kRateControlCbr, c.kbps, 0));
+    EXPECT_EQ(brc.PostPackFrame(kFrameTypeI, c.bits, 0, false, 0), c.answer);
+    EXPECT_EQ(std::pair(brc.GetQP(kFrameTypeP), brc.GetQP(kFrameTypeB)), std::pair(c.qpP, c.qpB)) << c.bits;
+  }
+}
+
+// Frames that are each small enough, but together more than the buffer can keep up with, restart the model. Here a
+// frame of 880000 bits leaves 2228000 in the buffer and a short average of 256000, whose limit the next frame passes
+// above 658222 bits: a ninth of the fullness and eight ninths of the usual 100000.
+TEST(RateControl, RestartsWhenTheShortAverageOutrunsTheBuffer) {
+  const struct {
+    int64_t bits;
+    int answer, qpI, qpB;
+  } cases[] = {{658222 - 800, kBrcAccepted, 36, 38}, {658222 + 800, kBrcTooLarge, 36, 36}};
+  for (const auto& c : cases) {
+    H265BRC brc = Started(Config(kRateControlVbr, 3000, 376, 3000));
+    ASSERT_EQ(brc.PostPackFrame(kFrameTypeI, 880000, 0, false, 0), kBrcAccepted);
+    EXPECT_EQ(brc.PostPackFrame(kFrameTypeI, c.bits, 0, false, 1), c.answer) << c.bits;
+    EXPECT_EQ(std::pair(brc.GetQP(kFrameTypeI), brc.GetQP(kFrameTypeB)), std::pair(c.qpI, c.qpB)) << c.bits;
+  }
+}
+
+// After a frame that leaves the buffer below 3/16 of its size or 12 frames, whichever is less, the QP rises by three
+// times the log2 of 1.3 times the shortfall. Without the guard the QP would be 37, and 38 for B frames.
+TEST(RateControl, RaisesTheQpAtOnceWhenTheBufferRunsLow) {
+  const struct {
+    uint16_t bufferKB, initialDelayKB;
+    int64_t bits;
+    int qpP, qpB;
+  } cases[] = {
+      {1250, 175, 299200, 37, 38},                              // 1200800 bits left of 12 frames' 1200000
+      {1250, 175, 300800, 38, 42}, {400, 90, 219200, 37, 38},   // 600800 left of 3/16 of 3200000
+      {400, 90, 220800, 38, 42},   {1250, 90, 200000, 40, 44},  // 620000 left: up by 3.99
+      {1250, 90, 210000, 41, 46},                               // 610000 left: up by 4.06
+      {1250, 50, 100000, 37, 38},                               // a frame of no more than the usual size
+      {1250, 50, 100008, 42, 47},
+  };
+  for (const auto& c : cases) {
+    zvxVideoConfig config = Config(kRateControlCbr, 3000, c.bufferKB);
+    config.codec.initialDelayKB = c.initialDelayKB;
+    H265BRC brc = Started(config);
+    EXPECT_EQ(brc.PostPackFrame(kFrameTypeP, c.bits, 0, false, 0), kBrcAccepted);
+    EXPECT_EQ(std::pair(brc.GetQP(kFrameTypeP), brc.GetQP(kFrameTypeB)), std::pair(c.qpP, c.qpB)) << c.bits;
+  }
+}
+
+// A first frame of 15 (or 11) times the budget raises the QP from 34 to 39 (or 36); its second coding, by its size,
+// gives the model an aim some steps away, and the QP goes about half the way there, by three steps at most. The aim
+// also follows the average of 1/QP, which a frame coded at a higher QP moves a sixteenth of the way.
+TEST(RateControl, StepsTowardsTheQpThatMeetsTheRate) {
+  const struct {
+    int firstBudgets;
+    int64_t secondBits;
+    int qpP;
+  } cases[] = {
+      {15, 65000, 36},   // aim 5 below
+      {15, 191000, 37},  // 4 below
+      {15, 315000, 37},  // 3 below
+      {15, 440000, 38},  // 2 below
+      {15, 564000, 38},  // 1 below
+      {15, 608000, 38},  // 1 below; moved by an eighth, the average would aim at 39
+      {15, 640000, 39},  // the same; moved by a 32nd, it would aim at 38
+      {15, 689000, 39},  // the same
+      {15, 814000, 40},  // 1 above
+      {15, 938000, 40},  // 2 above
+      {11, 711000, 38},  // 3 above
+      {11, 836000, 38},  // 4 above
+      {11, 949000, 39},  // 5 above
+  };
+  for (const auto& c : cases) {
+    H265BRC brc = Started(Config(kRateControlCbr, 3000, 0));
+    ASSERT_EQ(brc.PostPackFrame(kFrameTypeI, c.firstBudgets * 100000, 0, false, 0), kBrcTooLarge);
+    EXPECT_EQ(brc.PostPackFrame(kFrameTypeI, c.secondBits, 0, true, 0), kBrcAccepted);
+    EXPECT_EQ(brc.GetQP(kFrameTypeP), c.qpP) << c.secondBits;
   }
 }
 
