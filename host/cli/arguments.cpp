@@ -110,6 +110,11 @@ class CommandLine {
   } catch (const CLI::CallForHelp&) {
     out << app_.help();
     return std::nullopt;
+  } catch (const CLI::ExtrasError&) {
+    // CLI11's message lists them backwards.
+    std::string extras;
+    for (const std::string& word : app_.remaining()) extras += " " + word;
+    throw Refusal("not expected:" + extras + "; see --help");
   } catch (const CLI::ParseError& error) {
     throw Refusal(std::string(error.what()) + "; see --help");
   }

@@ -95,6 +95,7 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
   const std::pair<std::string, const char*> cases[] = {
       {"", "--input"},
       {"-i @in --quality 3", "--quality"},
+      {"-i @in b c a", "not expected: b c a;"},
       {"-i @in --usage 8", "--usage"},
       {"-i @in --frames 0", "--frames"},
       {"-i @in --gop 65536", "--gop"},
