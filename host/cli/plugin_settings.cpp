@@ -45,17 +45,41 @@ zvxFrameFormat FrameFormatOf(const VideoFormat& video) {
   return format;
 }
 
-// Values beyond 16 bits share a multiplier, and are rounded up to it, so that none becomes unset.
-void SetRates(const Rates& rates, zvxCodecConfig& codec) {
+std::string TargetRateName(const zvxCodecConfig& codec) {
+  return codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr";
+}
+
+// No level holds a higher rate (level 6.2's High tier with the tenth that NAL units may add, H.265 A.4.2), and the
+// encoder refuses it.
+constexpr uint64_t kMaxTargetKbps = 880000;
+
+// As the user gave it: rounded to the fields, a rate above the limit could come below it.
+void CheckTargetRate(const Rates& rates, const zvxCodecConfig& codec) {
+  if (codec.rateControlMethod == kRateControlConstantQp || rates.target <= kMaxTargetKbps) return;
+  throw Refusal(TargetRateName(codec) + " " + std::to_string(rates.target) + ": no level holds a rate above " +
+                std::to_string(kMaxTargetKbps) + " kbps");
+}
+
+// The smallest with which all rates fit 16-bit fields.
+uint64_t FittingMultiplier(const Rates& rates) {
   const uint64_t largest = std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u});
   const uint64_t multiplier = DivideUp(largest, UINT16_MAX);
   if (multiplier > UINT16_MAX) throw Refusal("the rate or buffer size " + std::to_string(largest) + " is too large");
+  return multiplier;
+}
 
-  const auto scaled = [&](uint64_t value) { return static_cast<uint16_t>(DivideUp(value, multiplier)); };
+// Each value becomes the nearest multiple of `multiplier` that its field holds, but at least one, so that none becomes
+// unset, and for the target at most the limit.
+void SetRates(const Rates& rates, uint64_t multiplier, zvxCodecConfig& codec) {
+  const auto scaled = [&](uint64_t value, uint64_t limit = UINT64_MAX) {
+    const uint64_t nearest = (value + multiplier / 2) / multiplier;
+    return static_cast<uint16_t>(
+        value == 0 ? 0 : std::clamp<uint64_t>(nearest, 1, std::min<uint64_t>(UINT16_MAX, limit / multiplier)));
+  };
   codec.rateMultiplier = static_cast<uint16_t>(multiplier);
   codec.bufferSizeKB = scaled(rates.bufferSize);
   if (codec.rateControlMethod == kRateControlConstantQp) return;
-  codec.targetKbps = scaled(rates.target);
+  codec.targetKbps = scaled(rates.target, kMaxTargetKbps);
   codec.maxKbps = scaled(rates.maximum);
   codec.initialDelayKB = scaled(rates.initialDelay);
 }
@@ -75,7 +99,8 @@ Settings SettingsOf(const Arguments& arguments, const VideoFormat& format) {
   settings.config.codec = arguments.codec;
   settings.config.codec.codecId = kCodecHevc;
   settings.config.codec.format = FrameFormatOf(format);
-  SetRates(arguments.rates, settings.config.codec);
+  CheckTargetRate(arguments.rates, settings.config.codec);
+  SetRates(arguments.rates, FittingMultiplier(arguments.rates), settings.config.codec);
   settings.options = arguments.options;
   SetDumpName(arguments.recon, settings.dump);
   return settings;
@@ -112,10 +137,6 @@ Field OptionField(const H265Enc::OptionInfo& option, const zvxExtHevcEncOptions&
   if (option.kind == H265Enc::OptionInfo::Kind::kSwitch && values.front() == kOptionOn) field.text = "on";
   if (option.kind == H265Enc::OptionInfo::Kind::kSwitch && values.front() == kOptionOff) field.text = "off";
   return field;
-}
-
-std::string TargetRateName(const zvxCodecConfig& codec) {
-  return codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr";
 }
 
 // The same fields in the same order for all settings.
@@ -172,12 +193,17 @@ std::vector<Field> FieldsAsked(const Settings& asked, const Rates& rates) {
       given.substr(1));
 }
 
-std::vector<std::string> Corrections(const std::vector<Field>& before, const Settings& inForce) {
-  const std::vector<Field> after = FieldsOf(inForce);
+// A rate whose value zvxenc rounded, and which the encoder kept, is reported as rounded.
+std::vector<std::string> Corrections(const std::vector<Field>& given, const Settings& asked, const Settings& inForce) {
+  const std::vector<Field> sent = FieldsOf(asked), after = FieldsOf(inForce);
+  const std::string steps = std::to_string(H265Enc::RateMultiplier(inForce.config.codec));
   std::vector<std::string> corrections;
-  for (size_t i = 0; i < before.size(); ++i) {
-    if (!before[i].Any(after[i], std::not_equal_to())) continue;
-    corrections.push_back("corrected " + before[i].name + " from " + before[i].text + " to " + after[i].text);
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (!given[i].Any(after[i], std::not_equal_to())) continue;
+    const std::string change = given[i].name + " from " + given[i].text + " to " + after[i].text;
+    corrections.push_back(sent[i].Any(after[i], std::not_equal_to())
+                              ? "corrected " + change
+                              : "rounded " + change + " for the encoder's 16-bit fields, in steps of " + steps);
   }
   return corrections;
 }
@@ -185,9 +211,18 @@ std::vector<std::string> Corrections(const std::vector<Field>& before, const Set
 }  // namespace
 
 std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& arguments, const VideoFormat& format) {
-  Settings asked = SettingsOf(arguments, format);
-  Settings checked = asked;
-  zvxStatusCode status = encoder.Raw().Query(asked.Linked(), checked.Linked());
+  Settings asked = SettingsOf(arguments, format), checked;
+  const auto query = [&] {
+    checked = asked;
+    return encoder.Raw().Query(asked.Linked(), checked.Linked());
+  };
+  zvxStatusCode status = query();
+  // The encoder chooses the multiplier itself, and truncates the rates to it. Rounded to its choice, they stay.
+  if (const uint64_t chosen = H265Enc::RateMultiplier(checked.config.codec);
+      chosen != H265Enc::RateMultiplier(asked.config.codec)) {
+    SetRates(arguments.rates, chosen, asked.config.codec);
+    status = query();
+  }
   if (status >= ZVX_OK) status = encoder.Init(*asked.Linked());
   const std::vector<Field> given = FieldsAsked(asked, arguments.rates);
   if (status == ZVX_E_UNSUPPORTED || status == ZVX_E_INVALID_CONFIG) Refuse(given, checked);
@@ -195,7 +230,7 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
 
   Settings inForce;
   ThrowOnFailure(encoder.Raw().GetVideoParams(inForce.Linked()), "read the encoder's settings");
-  return Corrections(given, inForce);
+  return Corrections(given, asked, inForce);
 }
 
 }  // namespace Host
