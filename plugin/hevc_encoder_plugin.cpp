@@ -32,11 +32,15 @@ zvxStatusCode ZVXHEVCEncoderPlugin::InitPlugin(zvxCoreCallbackTable* core) {
   if (!core || !core->GetCoreInfo) return ZVX_E_NULL_POINTER;
   if (session_) return ZVX_E_INCONSISTENT;
 
+  // A warning is a success: the work was done, and the host hears of it once the plug-in is attached.
   zvxCoreInfo info{};
-  if (zvxStatusCode status = core->GetCoreInfo(core->context, &info)) return status;
-  if (zvxStatusCode status = ZVXInit(kImplementationSoftware, &info.version, &session_)) return status;
+  const zvxStatusCode hostStatus = core->GetCoreInfo(core->context, &info);
+  if (hostStatus < ZVX_OK) return hostStatus;
+  const zvxStatusCode opened = ZVXInit(kImplementationSoftware, &info.version, &session_);
+  if (opened < ZVX_OK) return opened;
   // Should this fail, the session stays open on its own scheduler and core until ClosePlugin.
-  return AttachToHostSession(static_cast<_zvxSession*>(core->context), session_);
+  if (zvxStatusCode status = AttachToHostSession(static_cast<_zvxSession*>(core->context), session_)) return status;
+  return hostStatus != ZVX_OK ? hostStatus : opened;
 }
 
 zvxStatusCode ZVXHEVCEncoderPlugin::ClosePlugin() {

@@ -28,8 +28,6 @@ zvxStatusCode ValidIf(bool valid) { return valid ? ZVX_OK : ZVX_E_INVALID_CONFIG
 
 bool IsFrameSize(uint16_t size) { return size != 0 && size % kFrameSizeAlignment == 0; }
 
-bool IsWholeOrUnset(uint32_t numerator, uint32_t denominator) { return (numerator == 0) == (denominator == 0); }
-
 bool CodecTakes(uint32_t codecId, const zvxFrameFormat& format) {
   if (codecId == kCodecJpeg) return IsOneOf(format.fourCC, {kFourCCNv12, kFourCCFourPlane, kFourCCRgb4, kFourCCYuy2});
   if (format.chromaFormat > kChromaFormat420) return false;

@@ -18,6 +18,11 @@ Buffer* FindExtBuffer(const zvxExtBufferList& list, uint32_t id) {
   return reinterpret_cast<Buffer*>(FindExtBuffer(list.buffers, list.count, id));
 }
 
+// A ratio of the host's, such as a frame rate or an aspect ratio, has both of its terms or neither.
+constexpr bool IsWholeOrUnset(uint32_t numerator, uint32_t denominator) {
+  return (numerator == 0) == (denominator == 0);
+}
+
 // Each answers ZVX_OK, ZVX_E_INVALID_CONFIG, or ZVX_E_NULL_POINTER for a null record.
 zvxStatusCode CheckFrameFormat(const zvxFrameFormat& format);
 zvxStatusCode CheckCropsAndRates(const zvxFrameFormat& format);

@@ -131,6 +131,8 @@ TEST_F(FrameTask, RefusedSubmissionsChangeNothing) {
       {[](Submission& s) { s.surface.data.uv = nullptr; }, ZVX_E_INCONSISTENT},
       {[](Submission& s) { s.surface.data.pitchLow = 0x8000; }, ZVX_E_INCONSISTENT},
       {[](Submission& s) { s.surface.data.pitchHigh = 1; }, ZVX_E_INCONSISTENT},
+      {[](Submission& s) { s.surface.data.SetPitch(0); }, ZVX_E_INCONSISTENT},
+      {[](Submission& s) { s.surface.data.SetPitch(kClip.width - 1); }, ZVX_E_INCONSISTENT},
       {[](Submission& s) { s.control.frameType = kFrameTypeP; }, ZVX_E_INVALID_CONFIG},
   };
   for (const auto& [spoil, expected] : cases) {
@@ -150,13 +152,14 @@ TEST_F(FrameTask, RefusedSubmissionsChangeNothing) {
 
 TEST_F(FrameTask, ASurfaceThatCannotBeReadFailsItsTaskAndIsReleased) {
   Init(1);
+  // Spoilt once the check has passed, as by a host that changes a surface it has handed over.
   const std::pair<void (*)(zvxSurface&), zvxStatusCode> cases[] = {
       {[](zvxSurface& s) { s.format.fourCC = kFourCCYv12; }, ZVX_E_INCOMPATIBLE_CONFIG},
       {[](zvxSurface& s) { s.data.pitchLow = kClip.width - 1; }, ZVX_E_INCONSISTENT},
   };
   for (const auto& [spoil, expected] : cases) {
-    spoil(Next().surface);
-    ASSERT_EQ(Check(submissions.back()), ZVX_OK);
+    ASSERT_EQ(Check(Next()), ZVX_OK);
+    spoil(submissions.back().surface);
     EXPECT_EQ(submissions.back().Run(), expected);
   }
   Submission& unmapped = Next();

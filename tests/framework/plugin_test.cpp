@@ -133,6 +133,38 @@ TEST_F(PluginLibrary, PassesOnWhatIsWrongWithTheHostsTable) {
   EXPECT_EQ(host.Core().GetSession()->joinedCores->GetRefCount(), 1u);
 }
 
+// A warning is a success, and the host hears it; what the host calls its implementation does not matter.
+TEST_F(PluginLibrary, AttachesWhateverTheHostsCoreInformationWarnsOf) {
+  using CoreInfo = zvxStatusCode (*)(void*, zvxCoreInfo*);
+  const std::pair<CoreInfo, zvxStatusCode> cases[] = {
+      {[](void*, zvxCoreInfo* info) { return info->version = kApiVersion, ZVX_W_SOFTWARE_FALLBACK; },
+       ZVX_W_SOFTWARE_FALLBACK},
+      {[](void*, zvxCoreInfo* info) { return info->version = kApiVersion, ZVX_W_CONFIG_CORRECTED; },
+       ZVX_W_CONFIG_CORRECTED},
+      {[](void*, zvxCoreInfo* info) { return info->version = kApiVersion, info->implementation = 2, ZVX_OK; }, ZVX_OK},
+      {[](void*, zvxCoreInfo* info) { return info->version = kApiVersion, info->implementation = UINT32_MAX, ZVX_OK; },
+       ZVX_OK},
+  };
+  OperatorCORE& hostCores = *host.Core().GetSession()->joinedCores;
+  for (const auto& [coreInfo, expected] : cases) {
+    SCOPED_TRACE(expected);
+    zvxCoreCallbackTable table = *host.Callbacks();
+    table.GetCoreInfo = coreInfo;
+    Reference<ZVXEncoderPlugin> plugin{static_cast<ZVXEncoderPlugin*>(host.CreateEncoderPlugin())};
+    EXPECT_EQ(plugin->InitPlugin(&table), expected);
+    EXPECT_EQ(hostCores.GetRefCount(), 2u) << "the plug-in holds the host's cores";
+
+    zvxVideoConfig answer = config;
+    EXPECT_EQ(plugin->Query(&config, &answer), ZVX_OK);
+    ASSERT_EQ(plugin->Init(&config), ZVX_OK);
+    zvxBitstreamBuffer bitstream{};
+    zvxSyncHandle task = 0;
+    EXPECT_EQ(plugin->SubmitFrame(nullptr, nullptr, &bitstream, &task), ZVX_E_NEED_MORE_INPUT);
+    EXPECT_EQ(plugin->ClosePlugin(), ZVX_OK);
+    EXPECT_EQ(hostCores.GetRefCount(), 1u);
+  }
+}
+
 TEST_F(PluginLibrary, KeepsItsOwnSessionAfterAFailedAttachment) {
   const ptrdiff_t hostThreads = CountThreads();
   _zvxSession emptyHost;

@@ -15,10 +15,27 @@ zvxStatusCode NoteSoftwareFallback(VideoCORE* core, zvxStatusCode status) {
   return status == ZVX_OK && core && core->IsHardwareCore() ? ZVX_W_SOFTWARE_FALLBACK : status;
 }
 
+// Query cannot know the host's allocators, which the host may yet provide.
+constexpr HostEnvironment kHostWithAllocators{.externalAllocator = true, .processorCount = 1};
+
+// What Init answers for the record, short of allocating.
+zvxStatusCode JudgeAsInit(const zvxVideoConfig& config) {
+  SettingsRequest request;
+  EncoderSettings settings;
+  zvxStatusCode status = ReadRequest(config, request);
+  if (status == ZVX_OK) status = SettleSettings(request, kHostWithAllocators, settings);
+  return status < ZVX_OK ? status : H265Encoder::CheckSettings(settings);
+}
+
 }  // namespace
 
+// A record that Init would refuse is refused, also where no field is at fault by itself: an essential field is unset,
+// or the settings do not agree with each other or with the presets.
 zvxStatusCode ZVXVideoENCODEH265::Query(VideoCORE* core, const zvxVideoConfig* in, zvxVideoConfig* out) {
-  return NoteSoftwareFallback(core, QueryConfig(in, out));
+  // Before the answer, which may be written over the question.
+  const zvxStatusCode judged = in && out ? JudgeAsInit(*in) : ZVX_OK;
+  const zvxStatusCode status = QueryConfig(in, out);
+  return NoteSoftwareFallback(core, status >= ZVX_OK && judged < ZVX_OK ? judged : status);
 }
 
 zvxStatusCode ZVXVideoENCODEH265::QueryIOSurf(VideoCORE* core, const zvxVideoConfig* config, zvxFrameRequest* request) {

@@ -49,19 +49,29 @@ int64_t SaturateToInt64(double value) {
   return value >= kLimit ? INT64_MAX : static_cast<int64_t>(std::max(value, -kLimit));
 }
 
+// All that an encoder is made from, but its memory.
+zvxStatusCode Plan(const EncoderSettings& settings, H265EncoderParams& params, std::optional<H265BRC>& rateControl) {
+  if (const zvxStatusCode status = DeriveParams(settings.config, settings.options, params)) return status;
+  if (settings.config.codec.rateControlMethod == kRateControlConstantQp) return ZVX_OK;
+  return rateControl.emplace().Init(settings.config);
+}
+
 }  // namespace
 
 zvxStatusCode H265Encoder::Create(const EncoderSettings& settings, WorkerRegion& region,
                                   std::unique_ptr<H265Encoder>& encoder) {
   H265EncoderParams params;
-  if (const zvxStatusCode status = DeriveParams(settings.config, settings.options, params)) return status;
   std::optional<H265BRC> rateControl;
-  if (settings.config.codec.rateControlMethod != kRateControlConstantQp) {
-    if (const zvxStatusCode status = rateControl.emplace().Init(settings.config)) return status;
-  }
+  if (const zvxStatusCode status = Plan(settings, params, rateControl)) return status;
   InitKernelTable();
   encoder.reset(new H265Encoder(params, rateControl, settings.dumpFileName, region));
   return ZVX_OK;
+}
+
+zvxStatusCode H265Encoder::CheckSettings(const EncoderSettings& settings) {
+  H265EncoderParams params;
+  std::optional<H265BRC> rateControl;
+  return Plan(settings, params, rateControl);
 }
 
 H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H265BRC>& rateControl,

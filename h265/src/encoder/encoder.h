@@ -23,6 +23,9 @@ class H265Encoder {
   // `region` must outlive the encoder. Throws std::bad_alloc or KrRuntimeError.
   static zvxStatusCode Create(const EncoderSettings& settings, WorkerRegion& region,
                               std::unique_ptr<H265Encoder>& encoder);
+  // What Create answers for the settings short of allocating: whether their parameters derive and rate control takes
+  // their rates.
+  static zvxStatusCode CheckSettings(const EncoderSettings& settings);
 
   H265Encoder(const H265Encoder&) = delete;
   H265Encoder& operator=(const H265Encoder&) = delete;

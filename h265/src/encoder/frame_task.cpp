@@ -26,7 +26,8 @@ zvxStatusCode CheckSurface(const zvxSurface& surface, const zvxFrameFormat& form
     return ZVX_E_INVALID_CONFIG;
   }
   const zvxSurfaceData& data = surface.data;
-  const bool consistent = data.y ? data.uv && data.Pitch() != 0 && data.Pitch() <= kMaxSurfacePitch : !data.uv;
+  const bool consistent =
+      data.y ? data.uv && data.Pitch() >= format.width && data.Pitch() <= kMaxSurfacePitch : !data.uv;
   return consistent ? ZVX_OK : ZVX_E_INCONSISTENT;
 }
 

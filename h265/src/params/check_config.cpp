@@ -6,6 +6,7 @@
 #include "h265/src/params/encoder_params.h"
 #include "h265/src/params/levels.h"
 #include "h265/src/params/option_table.h"
+#include "shared/src/config_checks.h"
 
 namespace H265Enc {
 namespace {
@@ -49,9 +50,13 @@ void CheckCrop(uint16_t& offset, uint16_t& size, int frameSize, Findings& findin
 }
 
 void CheckFrameRate(uint32_t& numerator, uint32_t& denominator, Findings& findings) {
-  if ((numerator == 0) != (denominator == 0) || numerator > kMaxFramesPerSecond * denominator) {
+  if (!IsWholeOrUnset(numerator, denominator) || numerator > kMaxFramesPerSecond * denominator) {
     findings.Refuse(numerator, denominator);
   }
+}
+
+void CheckAspectRatio(uint16_t& width, uint16_t& height, Findings& findings) {
+  if (!IsWholeOrUnset(width, height)) findings.Refuse(width, height);
 }
 
 void CheckFormat(zvxFrameFormat& format, Findings& findings) {
@@ -61,6 +66,7 @@ void CheckFormat(zvxFrameFormat& format, Findings& findings) {
   CheckFrameSize(format.width, kMaxWidth, findings);
   CheckFrameSize(format.height, kMaxHeight, findings);
   CheckFrameRate(format.frameRateNumerator, format.frameRateDenominator, findings);
+  CheckAspectRatio(format.aspectRatioWidth, format.aspectRatioHeight, findings);
   if (format.pictureStructure > kPictureStructureProgressive) findings.Refuse(format.pictureStructure);
 }
 

@@ -1,5 +1,6 @@
 // What a host may ask before Init: whether settings are acceptable, and which surfaces they need. Neither function
-// knows the core: the codec object turns ZVX_OK into ZVX_W_SOFTWARE_FALLBACK for a hardware core.
+// knows the core: the codec object turns ZVX_OK into ZVX_W_SOFTWARE_FALLBACK for a hardware core. Its Query also
+// refuses what Init would refuse of settings whose fields pass one by one.
 #pragma once
 
 #include "h265/src/params/request.h"
