@@ -47,8 +47,10 @@ zvxStatusCode ZVXVideoENCODEH265::Reset(zvxVideoConfig* config) {
   SettingsRequest request;
   const zvxStatusCode status = ReadResetRequest(*config, stream_->settings, Environment(), request);
   if (status < ZVX_OK) return status;
+  // The frames already coded keep their reconstruction.
+  const std::u16string startedDump = stream_->encoder->DumpStarted() ? stream_->settings.dumpFileName : u"";
   Close();
-  return Open(request);
+  return Open(request, startedDump);
 }
 
 zvxStatusCode ZVXVideoENCODEH265::Close() {
@@ -76,7 +78,7 @@ HostEnvironment ZVXVideoENCODEH265::Environment() const {
   return {core_.IsExternalFrameAllocator(), static_cast<int>(kelp_get_cpu_count())};
 }
 
-zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request) try {
+zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request, const std::u16string& startedDump) try {
   EncoderSettings settings;
   const zvxStatusCode settled = SettleSettings(request, Environment(), settings);
   if (settled < ZVX_OK) return settled;
@@ -85,7 +87,9 @@ zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request) try {
   auto stream = std::make_unique<Stream>(core_, static_cast<VideoENCODE*>(this), std::move(settings));
   if (const zvxStatusCode status = stream->input.Allocate(stream->settings)) return status;
   if (const zvxStatusCode status = stream->region.Init()) return status;
-  if (const zvxStatusCode status = H265Encoder::Create(stream->settings, stream->region, stream->encoder)) {
+  const bool continuesDump = !startedDump.empty() && startedDump == stream->settings.dumpFileName;
+  if (const zvxStatusCode status =
+          H265Encoder::Create(stream->settings, stream->region, continuesDump, stream->encoder)) {
     return status;
   }
   stream_ = std::move(stream);

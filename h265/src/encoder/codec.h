@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "h265/src/encoder/encoder.h"
 #include "h265/src/encoder/frame_holding.h"
@@ -65,7 +66,8 @@ class ZVXVideoENCODEH265 final : public VideoENCODE {
   static zvxStatusCode CompleteEncodeTask(void* state, void* param, zvxStatusCode status);
 
   HostEnvironment Environment() const;
-  zvxStatusCode Open(const SettingsRequest& request);
+  // `startedDump` is the dump file that the stream before a Reset started, which a stream that names it continues.
+  zvxStatusCode Open(const SettingsRequest& request, const std::u16string& startedDump = {});
 
   zvxStatusCode RunAsOwner(EncodeTask& task);
   zvxStatusCode TakeIn(zvxSurface& surface);

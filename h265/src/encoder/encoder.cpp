@@ -51,7 +51,7 @@ int64_t SaturateToInt64(double value) {
 
 }  // namespace
 
-zvxStatusCode H265Encoder::Create(const EncoderSettings& settings, WorkerRegion& region,
+zvxStatusCode H265Encoder::Create(const EncoderSettings& settings, WorkerRegion& region, bool continuesDump,
                                   std::unique_ptr<H265Encoder>& encoder) {
   H265EncoderParams params;
   if (const zvxStatusCode status = DeriveParams(settings.config, settings.options, params)) return status;
@@ -60,12 +60,12 @@ zvxStatusCode H265Encoder::Create(const EncoderSettings& settings, WorkerRegion&
     if (const zvxStatusCode status = rateControl.emplace().Init(settings.config)) return status;
   }
   InitKernelTable();
-  encoder.reset(new H265Encoder(params, rateControl, settings.dumpFileName, region));
+  encoder.reset(new H265Encoder(params, rateControl, settings.dumpFileName, continuesDump, region));
   return ZVX_OK;
 }
 
 H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H265BRC>& rateControl,
-                         std::u16string dumpFileName, WorkerRegion& region)
+                         std::u16string dumpFileName, bool continuesDump, WorkerRegion& region)
     : params_(params),
       rateControl_(rateControl),
       vps_(SetVPS(params_)),
@@ -74,7 +74,7 @@ H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H2
       sequencer_(params_, sps_),
       pictureCoder_(params_, sps_, pps_, region),
       accessUnit_(vps_, sps_, pps_, params_.ctuCount),
-      dump_(params_, std::move(dumpFileName)) {
+      dump_(params_, std::move(dumpFileName), continuesDump) {
   reconstruction_.Create(params_);
   ProvideCodingData();
   if (params_.gpuPreAnalysis) gpu_.emplace(params_, sps_, pps_, sequencer_);

@@ -20,8 +20,9 @@ namespace H265Enc {
 
 class H265Encoder {
  public:
-  // `region` must outlive the encoder. Throws std::bad_alloc or KrRuntimeError.
-  static zvxStatusCode Create(const EncoderSettings& settings, WorkerRegion& region,
+  // `region` must outlive the encoder. With `continuesDump` the dump adds to the file that an earlier stream started.
+  // Throws std::bad_alloc or KrRuntimeError.
+  static zvxStatusCode Create(const EncoderSettings& settings, WorkerRegion& region, bool continuesDump,
                               std::unique_ptr<H265Encoder>& encoder);
 
   H265Encoder(const H265Encoder&) = delete;
@@ -32,6 +33,8 @@ class H265Encoder {
   // Tells the waiting frames that no input follows.
   void Drain() { sequencer_.Drain(); }
   int WaitingCount() const { return sequencer_.WaitingCount(); }
+  // Whether a stream that follows with the same dump file may continue it.
+  bool DumpStarted() const { return dump_.Started(); }
 
   // Appends the next frame in coding order and stamps the buffer; ZVX_E_NEED_MORE_INPUT when no frame is ready. With
   // ZVX_E_BUFFER_TOO_SMALL or an exception the buffer's length stays, the frame is dropped, and the stream goes on
@@ -40,7 +43,7 @@ class H265Encoder {
 
  private:
   H265Encoder(const H265EncoderParams& params, const std::optional<H265BRC>& rateControl, std::u16string dumpFileName,
-              WorkerRegion& region);
+              bool continuesDump, WorkerRegion& region);
 
   enum class Verdict { kAccept, kCodeAgain, kDrop };
 
