@@ -26,10 +26,7 @@ zvxStatusCode ZVXVideoENCODEH265::QueryIOSurf(VideoCORE* core, const zvxVideoCon
 }
 
 ZVXVideoENCODEH265::Stream::Stream(VideoCORE& core, const void* taskOwner, EncoderSettings settled)
-    : settings(std::move(settled)),
-      holding(settings.config.codec.gopRefDistance, settings.options.GpuPreAnalysis == kOptionOn),
-      input(core),
-      region(core, taskOwner) {}
+    : settings(std::move(settled)), input(core), region(core, taskOwner) {}
 
 ZVXVideoENCODEH265::ZVXVideoENCODEH265(VideoCORE& core) : core_(core) { opxInit(); }
 
@@ -70,7 +67,7 @@ zvxStatusCode ZVXVideoENCODEH265::GetEncodeStats(zvxEncodeStats* stats) {
   *stats = {};
   stats->framesOutput = framesOutput_;
   stats->bitsWritten = bitsWritten_;
-  stats->framesBuffered = stream_->holding.Buffered();
+  stats->framesBuffered = stream_->holding->Buffered();
   return ZVX_OK;
 }
 
@@ -92,6 +89,7 @@ zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request, const std
           H265Encoder::Create(stream->settings, stream->region, continuesDump, stream->encoder)) {
     return status;
   }
+  stream->holding.emplace(stream->settings.config.codec.gopRefDistance, stream->encoder->LooksAhead());
   stream_ = std::move(stream);
   return settled;
 } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "h265/src/encoder/encoder.h"
@@ -53,10 +54,10 @@ class ZVXVideoENCODEH265 final : public VideoENCODE {
     Stream(VideoCORE& core, const void* taskOwner, EncoderSettings settled);
 
     const EncoderSettings settings;
-    FrameHolding holding;
     InputSurfaces input;
     WorkerRegion region;
     std::unique_ptr<H265Encoder> encoder;
+    std::optional<FrameHolding> holding;       // made for the encoder, which decides whether it looks ahead
     std::atomic<bool> lastTaskFailed = false;  // a host's scheduler may then abort the tasks behind it
   };
 

@@ -33,6 +33,8 @@ class H265Encoder {
   // Tells the waiting frames that no input follows.
   void Drain() { sequencer_.Drain(); }
   int WaitingCount() const { return sequencer_.WaitingCount(); }
+  // Whether the frame loop analyses the next frame while it codes one, which then has to be waiting already.
+  bool LooksAhead() const { return params_.gpuPreAnalysis; }
   // Whether a stream that follows with the same dump file may continue it.
   bool DumpStarted() const { return dump_.Started(); }
 
