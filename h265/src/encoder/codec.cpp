@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "h265/src/analysis/kr_objects.h"
 #include "h265/src/params/query.h"
 #include "primitives/cpu.h"
 #include "shared/os/thread.h"
@@ -13,6 +14,13 @@ namespace {
 
 zvxStatusCode NoteSoftwareFallback(VideoCORE* core, zvxStatusCode status) {
   return status == ZVX_OK && core && core->IsHardwareCore() ? ZVX_W_SOFTWARE_FALLBACK : status;
+}
+
+// Init would find the runtime missing only once Reset had closed the running stream.
+bool LacksGpuRuntime(const SettingsRequest& request, const HostEnvironment& environment) {
+  EncoderSettings settings;
+  return SettleSettings(request, environment, settings) >= ZVX_OK && H265Encoder::RunsGpuPreAnalysis(settings) &&
+         !KrRuntimeLoads();
 }
 
 }  // namespace
@@ -44,6 +52,7 @@ zvxStatusCode ZVXVideoENCODEH265::Reset(zvxVideoConfig* config) {
   SettingsRequest request;
   const zvxStatusCode status = ReadResetRequest(*config, stream_->settings, Environment(), request);
   if (status < ZVX_OK) return status;
+  if (LacksGpuRuntime(request, Environment())) return ZVX_E_FAILED;
   // The frames already coded keep their reconstruction.
   const std::u16string startedDump = stream_->encoder->DumpStarted() ? stream_->settings.dumpFileName : u"";
   Close();
@@ -94,6 +103,8 @@ zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request, const std
   return settled;
 } catch (const std::bad_alloc&) {
   return ZVX_E_OUT_OF_MEMORY;
+} catch (const KrRuntimeError&) {
+  return ZVX_E_FAILED;
 }
 
 }  // namespace H265Enc

@@ -64,6 +64,11 @@ zvxStatusCode H265Encoder::Create(const EncoderSettings& settings, WorkerRegion&
   return ZVX_OK;
 }
 
+bool H265Encoder::RunsGpuPreAnalysis(const EncoderSettings& settings) {
+  H265EncoderParams params;
+  return DeriveParams(settings.config, settings.options, params) == ZVX_OK && params.gpuPreAnalysis;
+}
+
 H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H265BRC>& rateControl,
                          std::u16string dumpFileName, bool continuesDump, WorkerRegion& region)
     : params_(params),

@@ -25,6 +25,9 @@ class H265Encoder {
   static zvxStatusCode Create(const EncoderSettings& settings, WorkerRegion& region, bool continuesDump,
                               std::unique_ptr<H265Encoder>& encoder);
 
+  // Whether an encoder of these settings would run the GPU pre-analysis, and so need the runtime.
+  static bool RunsGpuPreAnalysis(const EncoderSettings& settings);
+
   H265Encoder(const H265Encoder&) = delete;
   H265Encoder& operator=(const H265Encoder&) = delete;
 
