@@ -150,6 +150,30 @@ TEST_F(FrameTask, RefusedSubmissionsChangeNothing) {
   EXPECT_EQ(Drain().size(), 1u);
 }
 
+// Two seconds at 3 kbps take less than a KB, and still the buffer demands room for them, held frames included.
+TEST_F(FrameTask, TheLowestRateDemandsRoomInEveryBuffer) {
+  SmallStream settings(2);
+  settings.SetFrameRate(1, 1);
+  settings.SetRate(kRateControlCbr, 3);
+  settings.codec.initialDelayKB = settings.codec.maxKbps = 0;
+  ASSERT_EQ(codec.Init(&settings.config), ZVX_OK);
+  zvxVideoConfig params{};
+  ASSERT_EQ(codec.GetVideoParams(&params), ZVX_OK);
+  ASSERT_EQ(params.codec.bufferSizeKB, 1);
+
+  zvxBitstreamBuffer& empty = Next().bitstream;
+  empty.dataOffset = empty.dataLength = empty.capacity = 0;
+  EXPECT_EQ(Check(submissions.back()), ZVX_E_BUFFER_TOO_SMALL);
+  for (const zvxStatusCode expected : {ZVX_OK, kHeld}) {
+    Submission& submission = Next();
+    submission.bitstream.capacity = kOffset + kEarlierBytes + 1000;
+    ASSERT_EQ(Check(submission), expected);
+    EXPECT_EQ(submission.Run(), ZVX_OK);
+  }
+  EXPECT_EQ(submissions[1].Units(), "32+ 33+ 34+ 19");
+  EXPECT_EQ(Drain(), Frames{2});
+}
+
 TEST_F(FrameTask, ASurfaceThatCannotBeReadFailsItsTaskAndIsReleased) {
   Init(1);
   // Spoilt once the check has passed, as by a host that changes a surface it has handed over.

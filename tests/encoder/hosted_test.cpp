@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -13,6 +14,8 @@
 #include "host/encoder.h"
 #include "host/surface_pool.h"
 #include "tests/encoder/small_stream.h"
+#include "tests/support/encoded_stream.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/video_memory.h"
 
 namespace {
@@ -97,6 +100,35 @@ TEST_F(Hosted, PacketsCarryTheirUnitsTypesAndTimeStamps) {
     }
     ASSERT_EQ(encoder.Reset(settings.config), ZVX_OK);
   }
+}
+
+// The frames of a stream stay in the dump when a Reset keeps its file, which only a change of name starts afresh.
+TEST_F(Hosted, AResetAddsToTheDumpUnlessItNamesAnotherFile) {
+  const ScratchFolder folder;
+  const std::filesystem::path first = folder / "first.yuv", second = folder / "second.yuv";
+  SmallStream settings(4);
+  settings.Attach(settings.dump.header);
+  Host::Encoder encoder(session);
+  using Configure = zvxStatusCode (Host::Encoder::*)(const zvxVideoConfig&);
+  const auto code = [&](Configure configure, const std::filesystem::path& dump) {
+    settings.dump = DumpBuffer(dump);
+    ASSERT_EQ((encoder.*configure)(settings.config), ZVX_OK);
+    EncodeClip(encoder, 5);
+  };
+
+  code(&Host::Encoder::Init, first);
+  const Bytes stream = ReadBytes(first);
+  ASSERT_EQ(stream.size(), 5u * kClip.width * kClip.height * 3 / 2);
+  code(&Host::Encoder::Reset, first);
+  Bytes twice = stream;
+  twice.insert(twice.end(), stream.begin(), stream.end());
+  EXPECT_TRUE(ReadBytes(first) == twice);
+
+  std::ofstream(second) << "what was there before";
+  code(&Host::Encoder::Reset, second);
+  EXPECT_TRUE(ReadBytes(second) == stream);
+  code(&Host::Encoder::Reset, first);
+  EXPECT_TRUE(ReadBytes(first) == stream);
 }
 
 TEST_F(Hosted, LeadingPicturesHaveTheirOwnUnitType) {

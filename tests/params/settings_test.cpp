@@ -82,6 +82,8 @@ TEST(Init, CompletesWhatIsUnset) {
       {"no pyramid of three", HOST(h.codec.gopRefDistance = 3), READ(o.BPyramid), {kOptionOff}},
       {"intra only", HOST(h.codec.gopSize = 1; h.codec.refFrameCount = 3), READ(c.gopRefDistance, c.refFrameCount), {1, 1}},
       {"two seconds of buffer", HOST(h.SetRate(kRateControlVbr, 4000)), READ(c.bufferSizeKB), {1000}},
+      {"two seconds within one KB", HOST(h.SetSize(320, 240); h.SetFrameRate(1, 1); h.SetRate(kRateControlCbr, 3)),
+       READ(c.bufferSizeKB), {1}},
       {"no SAO with slices", HOST(h.DetachOptions(); h.codec.sliceCount = 2), READ(o.Sao), {kOptionOff}},
       {"a thread per processor", HOST(h.codec.threadCount = 3), READ(c.threadCount), {8}},
       {"threads by option", HOST(h.options.ThreadCount = 3), READ(c.threadCount), {3}},

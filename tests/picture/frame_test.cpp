@@ -41,6 +41,23 @@ void Paint(H265Frame& frame, int index) {
   frame.CopyFromSurface(surface);
 }
 
+// A painted frame as the dump holds it, cropped to the luma samples from (left, top) up to (right, bottom).
+std::string Dumped(int index, int left, int top, int right, int bottom) {
+  std::string bytes;
+  for (int component = 0; component < 3; ++component) {
+    const int scale = component == 0 ? 1 : 2;
+    for (int y = top / scale; y < bottom / scale; ++y) {
+      for (int x = left / scale; x < right / scale; ++x) bytes += static_cast<char>(Sample(index, component, x, y));
+    }
+  }
+  return bytes;
+}
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator(file), {});
+}
+
 TEST(Frame, BorderRepeatsTheNearestSampleOfAlignedPlanes) {
   // The last two fill their pitch exactly, and would have a pitch of 1024.
   for (const auto& params :
@@ -86,20 +103,32 @@ TEST(FrameDump, HoldsCroppedPlanarFramesInDisplayOrderAtAnyWidth) {
 
   std::ranges::sort(order);
   std::string expected;
-  for (const int index : order) {
-    for (int component = 0; component < 3; ++component) {
-      const int scale = component == 0 ? 1 : 2;
-      for (int y = 8 / scale; y < 12 / scale; ++y) {
-        for (int x = 2 / scale; x < 4154 / scale; ++x) expected += static_cast<char>(Sample(index, component, x, y));
-      }
-    }
-  }
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator(file), {}) == expected);
-  file.close();
+  for (const int index : order) expected += Dumped(index, 2, 8, 4154, 12);
+  EXPECT_TRUE(Contents(path) == expected);
   std::filesystem::remove(path);
 
-  FrameDump(params, u"no/such/folder/dump.yuv").DumpToFile(frame, 0);
+  FrameDump missing(params, u"no/such/folder/dump.yuv");
+  missing.DumpToFile(frame, 0);
+  EXPECT_FALSE(missing.Started());
+}
+
+// What an earlier stream left stays, and the frames of this one, reordered among themselves, follow it.
+TEST(FrameDump, ContinuesAFileBehindWhatItHolds) {
+  const H265EncoderParams params = PictureOf(16, 16, 16);
+  const std::filesystem::path path = "picture_test_continued.yuv";
+  const std::string earlier = "the frames of an earlier stream";
+  std::ofstream(path, std::ios::binary) << earlier;
+
+  FrameDump dump(params, path.u16string(), /*continuesFile=*/true);
+  EXPECT_TRUE(dump.Started());
+  H265Frame frame;
+  frame.Create(params);
+  for (const int index : {0, 2, 1}) {
+    Paint(frame, index);
+    dump.DumpToFile(frame, index);
+  }
+  EXPECT_TRUE(Contents(path) == earlier + Dumped(0, 0, 0, 16, 16) + Dumped(1, 0, 0, 16, 16) + Dumped(2, 0, 0, 16, 16));
+  std::filesystem::remove(path);
 }
 
 }  // namespace

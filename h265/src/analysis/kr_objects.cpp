@@ -39,6 +39,13 @@ OwnedKrDevice MakeKrDevice() {
   return OwnedKrDevice(device);
 }
 
+bool KrRuntimeLoads() try {
+  MakeKrDevice();
+  return true;
+} catch (const KrRuntimeError&) {
+  return false;
+}
+
 KrQueue& MakeQueue(KrDevice& device) {
   KrQueue* queue = nullptr;
   CheckKr(device.CreateQueue(queue));

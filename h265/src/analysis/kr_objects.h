@@ -65,6 +65,8 @@ class GpuMeSurfaceIndex {
 };
 
 OwnedKrDevice MakeKrDevice();
+// Whether MakeKrDevice would succeed now: a runtime loads and makes a device. Throws nothing.
+bool KrRuntimeLoads();
 // The queue ends with its device.
 KrQueue& MakeQueue(KrDevice& device);
 KrOwned<KrProgram> MakeProgram(KrDevice& device, const void* blob, size_t size);

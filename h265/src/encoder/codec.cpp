@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "h265/src/analysis/kr_objects.h"
 #include "h265/src/params/query.h"
 #include "primitives/cpu.h"
 #include "shared/os/thread.h"
@@ -27,6 +28,13 @@ zvxStatusCode JudgeAsInit(const zvxVideoConfig& config) {
   return status < ZVX_OK ? status : H265Encoder::CheckSettings(settings);
 }
 
+// Init would find the runtime missing only once Reset had closed the running stream.
+bool LacksGpuRuntime(const SettingsRequest& request, const HostEnvironment& environment) {
+  EncoderSettings settings;
+  return SettleSettings(request, environment, settings) >= ZVX_OK && H265Encoder::RunsGpuPreAnalysis(settings) &&
+         !KrRuntimeLoads();
+}
+
 }  // namespace
 
 // A record that Init would refuse is refused, also where no field is at fault by itself: an essential field is unset,
@@ -43,10 +51,7 @@ zvxStatusCode ZVXVideoENCODEH265::QueryIOSurf(VideoCORE* core, const zvxVideoCon
 }
 
 ZVXVideoENCODEH265::Stream::Stream(VideoCORE& core, const void* taskOwner, EncoderSettings settled)
-    : settings(std::move(settled)),
-      holding(settings.config.codec.gopRefDistance, settings.options.GpuPreAnalysis == kOptionOn),
-      input(core),
-      region(core, taskOwner) {}
+    : settings(std::move(settled)), input(core), region(core, taskOwner) {}
 
 ZVXVideoENCODEH265::ZVXVideoENCODEH265(VideoCORE& core) : core_(core) { opxInit(); }
 
@@ -64,8 +69,11 @@ zvxStatusCode ZVXVideoENCODEH265::Reset(zvxVideoConfig* config) {
   SettingsRequest request;
   const zvxStatusCode status = ReadResetRequest(*config, stream_->settings, Environment(), request);
   if (status < ZVX_OK) return status;
+  if (LacksGpuRuntime(request, Environment())) return ZVX_E_FAILED;
+  // The frames already coded keep their reconstruction.
+  const std::u16string startedDump = stream_->encoder->DumpStarted() ? stream_->settings.dumpFileName : u"";
   Close();
-  return Open(request);
+  return Open(request, startedDump);
 }
 
 zvxStatusCode ZVXVideoENCODEH265::Close() {
@@ -85,7 +93,7 @@ zvxStatusCode ZVXVideoENCODEH265::GetEncodeStats(zvxEncodeStats* stats) {
   *stats = {};
   stats->framesOutput = framesOutput_;
   stats->bitsWritten = bitsWritten_;
-  stats->framesBuffered = stream_->holding.Buffered();
+  stats->framesBuffered = stream_->holding->Buffered();
   return ZVX_OK;
 }
 
@@ -93,7 +101,7 @@ HostEnvironment ZVXVideoENCODEH265::Environment() const {
   return {core_.IsExternalFrameAllocator(), static_cast<int>(kelp_get_cpu_count())};
 }
 
-zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request) try {
+zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request, const std::u16string& startedDump) try {
   EncoderSettings settings;
   const zvxStatusCode settled = SettleSettings(request, Environment(), settings);
   if (settled < ZVX_OK) return settled;
@@ -102,13 +110,18 @@ zvxStatusCode ZVXVideoENCODEH265::Open(const SettingsRequest& request) try {
   auto stream = std::make_unique<Stream>(core_, static_cast<VideoENCODE*>(this), std::move(settings));
   if (const zvxStatusCode status = stream->input.Allocate(stream->settings)) return status;
   if (const zvxStatusCode status = stream->region.Init()) return status;
-  if (const zvxStatusCode status = H265Encoder::Create(stream->settings, stream->region, stream->encoder)) {
+  const bool continuesDump = !startedDump.empty() && startedDump == stream->settings.dumpFileName;
+  if (const zvxStatusCode status =
+          H265Encoder::Create(stream->settings, stream->region, continuesDump, stream->encoder)) {
     return status;
   }
+  stream->holding.emplace(stream->settings.config.codec.gopRefDistance, stream->encoder->LooksAhead());
   stream_ = std::move(stream);
   return settled;
 } catch (const std::bad_alloc&) {
   return ZVX_E_OUT_OF_MEMORY;
+} catch (const KrRuntimeError&) {
+  return ZVX_E_FAILED;
 }
 
 }  // namespace H265Enc

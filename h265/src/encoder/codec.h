@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "h265/src/encoder/encoder.h"
 #include "h265/src/encoder/frame_holding.h"
@@ -52,10 +54,10 @@ class ZVXVideoENCODEH265 final : public VideoENCODE {
     Stream(VideoCORE& core, const void* taskOwner, EncoderSettings settled);
 
     const EncoderSettings settings;
-    FrameHolding holding;
     InputSurfaces input;
     WorkerRegion region;
     std::unique_ptr<H265Encoder> encoder;
+    std::optional<FrameHolding> holding;       // made for the encoder, which decides whether it looks ahead
     std::atomic<bool> lastTaskFailed = false;  // a host's scheduler may then abort the tasks behind it
   };
 
@@ -65,7 +67,8 @@ class ZVXVideoENCODEH265 final : public VideoENCODE {
   static zvxStatusCode CompleteEncodeTask(void* state, void* param, zvxStatusCode status);
 
   HostEnvironment Environment() const;
-  zvxStatusCode Open(const SettingsRequest& request);
+  // `startedDump` is the dump file that the stream before a Reset started, which a stream that names it continues.
+  zvxStatusCode Open(const SettingsRequest& request, const std::u16string& startedDump = {});
 
   zvxStatusCode RunAsOwner(EncodeTask& task);
   zvxStatusCode TakeIn(zvxSurface& surface);

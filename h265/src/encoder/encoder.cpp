@@ -58,13 +58,13 @@ zvxStatusCode Plan(const EncoderSettings& settings, H265EncoderParams& params, s
 
 }  // namespace
 
-zvxStatusCode H265Encoder::Create(const EncoderSettings& settings, WorkerRegion& region,
+zvxStatusCode H265Encoder::Create(const EncoderSettings& settings, WorkerRegion& region, bool continuesDump,
                                   std::unique_ptr<H265Encoder>& encoder) {
   H265EncoderParams params;
   std::optional<H265BRC> rateControl;
   if (const zvxStatusCode status = Plan(settings, params, rateControl)) return status;
   InitKernelTable();
-  encoder.reset(new H265Encoder(params, rateControl, settings.dumpFileName, region));
+  encoder.reset(new H265Encoder(params, rateControl, settings.dumpFileName, continuesDump, region));
   return ZVX_OK;
 }
 
@@ -74,8 +74,13 @@ zvxStatusCode H265Encoder::CheckSettings(const EncoderSettings& settings) {
   return Plan(settings, params, rateControl);
 }
 
+bool H265Encoder::RunsGpuPreAnalysis(const EncoderSettings& settings) {
+  H265EncoderParams params;
+  return DeriveParams(settings.config, settings.options, params) == ZVX_OK && params.gpuPreAnalysis;
+}
+
 H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H265BRC>& rateControl,
-                         std::u16string dumpFileName, WorkerRegion& region)
+                         std::u16string dumpFileName, bool continuesDump, WorkerRegion& region)
     : params_(params),
       rateControl_(rateControl),
       vps_(SetVPS(params_)),
@@ -84,7 +89,7 @@ H265Encoder::H265Encoder(const H265EncoderParams& params, const std::optional<H2
       sequencer_(params_, sps_),
       pictureCoder_(params_, sps_, pps_, region),
       accessUnit_(vps_, sps_, pps_, params_.ctuCount),
-      dump_(params_, std::move(dumpFileName)) {
+      dump_(params_, std::move(dumpFileName), continuesDump) {
   reconstruction_.Create(params_);
   ProvideCodingData();
   if (params_.gpuPreAnalysis) gpu_.emplace(params_, sps_, pps_, sequencer_);

@@ -20,12 +20,16 @@ namespace H265Enc {
 
 class H265Encoder {
  public:
-  // `region` must outlive the encoder. Throws std::bad_alloc or KrRuntimeError.
-  static zvxStatusCode Create(const EncoderSettings& settings, WorkerRegion& region,
+  // `region` must outlive the encoder. With `continuesDump` the dump adds to the file that an earlier stream started.
+  // Throws std::bad_alloc or KrRuntimeError.
+  static zvxStatusCode Create(const EncoderSettings& settings, WorkerRegion& region, bool continuesDump,
                               std::unique_ptr<H265Encoder>& encoder);
   // What Create answers for the settings short of allocating: whether their parameters derive and rate control takes
   // their rates.
   static zvxStatusCode CheckSettings(const EncoderSettings& settings);
+
+  // Whether an encoder of these settings would run the GPU pre-analysis, and so need the runtime.
+  static bool RunsGpuPreAnalysis(const EncoderSettings& settings);
 
   H265Encoder(const H265Encoder&) = delete;
   H265Encoder& operator=(const H265Encoder&) = delete;
@@ -35,6 +39,10 @@ class H265Encoder {
   // Tells the waiting frames that no input follows.
   void Drain() { sequencer_.Drain(); }
   int WaitingCount() const { return sequencer_.WaitingCount(); }
+  // Whether the frame loop analyses the next frame while it codes one, which then has to be waiting already.
+  bool LooksAhead() const { return params_.gpuPreAnalysis; }
+  // Whether a stream that follows with the same dump file may continue it.
+  bool DumpStarted() const { return dump_.Started(); }
 
   // Appends the next frame in coding order and stamps the buffer; ZVX_E_NEED_MORE_INPUT when no frame is ready. With
   // ZVX_E_BUFFER_TOO_SMALL or an exception the buffer's length stays, the frame is dropped, and the stream goes on
@@ -43,7 +51,7 @@ class H265Encoder {
 
  private:
   H265Encoder(const H265EncoderParams& params, const std::optional<H265BRC>& rateControl, std::u16string dumpFileName,
-              WorkerRegion& region);
+              bool continuesDump, WorkerRegion& region);
 
   enum class Verdict { kAccept, kCodeAgain, kDrop };
 

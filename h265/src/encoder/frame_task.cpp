@@ -61,7 +61,7 @@ zvxStatusCode ZVXVideoENCODEH265::CheckFrame(zvxEncodeControl* control, zvxSurfa
   if (const zvxStatusCode status = surface ? CheckSurface(*surface, codec.format) : ZVX_OK) return status;
   *reordered = surface;
   if (control && !IsAcceptedControl(*control)) return ZVX_E_INVALID_CONFIG;
-  return surface ? stream_->holding.SubmitFrame() : stream_->holding.SubmitDrain();
+  return surface ? stream_->holding->SubmitFrame() : stream_->holding->SubmitDrain();
 }
 
 zvxStatusCode ZVXVideoENCODEH265::CheckFrameTask(zvxEncodeControl* control, zvxSurface* surface,
@@ -115,14 +115,14 @@ zvxStatusCode ZVXVideoENCODEH265::CompleteEncodeTask(void* state, void* param, z
   }
 
   // The task never ran. The host has seen a refusal, but it cannot see that a failure took a held frame with it.
-  if (stream.lastTaskFailed && !task->bitstream) stream.holding.DeferFailure(ZVX_E_ABORTED);
+  if (stream.lastTaskFailed && !task->bitstream) stream.holding->DeferFailure(ZVX_E_ABORTED);
   if (task->surface) codec.ReleaseSurface(*task->surface);
   codec.CancelSubmission(*task);
   return ZVX_OK;
 }
 
 zvxStatusCode ZVXVideoENCODEH265::RunAsOwner(EncodeTask& task) {
-  FrameHolding& holding = stream_->holding;
+  FrameHolding& holding = *stream_->holding;
   const int waitingBefore = stream_->encoder->WaitingCount();
 
   // A task that reports an earlier failure writes nothing, since the host would discard it. Its frame is taken in.
@@ -172,8 +172,8 @@ void ZVXVideoENCODEH265::ReleaseSurface(zvxSurface& surface) {
 }
 
 void ZVXVideoENCODEH265::CancelSubmission(const EncodeTask& task) {
-  stream_->holding.WithdrawSubmission();
-  stream_->holding.CorrectBuffered(-task.Forecast());
+  stream_->holding->WithdrawSubmission();
+  stream_->holding->CorrectBuffered(-task.Forecast());
 }
 
 }  // namespace H265Enc

@@ -20,10 +20,11 @@ uint16_t DefaultGopSize(const zvxCodecConfig& codec) {
   return static_cast<uint16_t>(AlignUp(framesPerSecond * kDefaultGopSeconds, codec.gopRefDistance));
 }
 
-// Without a rate to go by, one raw frame.
+// Without a rate to go by, one raw frame. A rate below 4 kbps fills less than a KB in two seconds, which still needs a
+// KB: 0 would mean unset, and would demand no room in the output buffers.
 uint16_t DefaultBufferSizeKB(const zvxCodecConfig& codec) {
   if (codec.rateControlMethod != kRateControlConstantQp && codec.targetKbps != 0) {
-    return codec.targetKbps * kDefaultBufferSeconds / 8;
+    return static_cast<uint16_t>(std::max(codec.targetKbps * kDefaultBufferSeconds / 8, 1));
   }
   return static_cast<uint16_t>(codec.format.width * codec.format.height * 3 / 2 / kBytesPerKB + 1);
 }

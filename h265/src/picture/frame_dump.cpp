@@ -7,22 +7,25 @@
 
 namespace H265Enc {
 
-FrameDump::FrameDump(const H265EncoderParams& params, std::u16string fileName)
-    : params_(params), fileName_(std::move(fileName)) {
+FrameDump::FrameDump(const H265EncoderParams& params, std::u16string fileName, bool continuesFile)
+    : params_(params), fileName_(std::move(fileName)), started_(continuesFile) {
   // Nothing may throw once a frame is in the file, because an exception drops it from the stream.
   lastFrames_.reserve(kMaxGopRefDist + 1);
 }
 
 void FrameDump::DumpToFile(const H265Frame& picture, int64_t displayIndex) {
   if (fileName_.empty()) return;
-  const Kelp::File file(kelp_file_open(fileName_.c_str(), framesInFile_ == 0 ? u"wb" : u"r+b"));
+  const Kelp::File file(kelp_file_open(fileName_.c_str(), started_ ? u"r+b" : u"wb"));
   if (!file) return;
+  if (framesInFile_ == 0) firstFrameOffset_ = started_ ? static_cast<int64_t>(file->size) : 0;
+  started_ = true;
 
   GatherPlanes(picture);
   const size_t frameBytes = bytes_.size();
   const auto place = std::ranges::upper_bound(lastFrames_, displayIndex);
   const size_t laterFrames = lastFrames_.end() - place;
-  const int64_t offset = (framesInFile_ - static_cast<int64_t>(laterFrames)) * static_cast<int64_t>(frameBytes);
+  const int64_t offset =
+      firstFrameOffset_ + (framesInFile_ - static_cast<int64_t>(laterFrames)) * static_cast<int64_t>(frameBytes);
   if (laterFrames > 0) {
     bytes_.resize(frameBytes * (1 + laterFrames));
     kelp_file_seek(file.get(), offset, Kelp::kSeekStart);
