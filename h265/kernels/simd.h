@@ -1,5 +1,6 @@
-// Vector helpers that the kernel families share. Only files that are compiled for an instruction level include this
-// header, and each gets what its level allows. The unnamed namespace keeps one level's copies from another's callers.
+// Vector helpers that the kernel families share. Files that are compiled for an instruction level include this header,
+// and each gets what its level allows; so do the plain files of the CTU coder, through `block_ops.h`, with SSE2, which
+// every target has. The unnamed namespace keeps one level's copies from another's callers.
 #pragma once
 
 #include <immintrin.h>

@@ -149,7 +149,11 @@ template <int kSide>
   return OPX_OK;
 }
 
-[[gnu::noinline]] opxStatus TransposeRegion(Source src, Target dst, opxSize size) {
+// Takes its planes as the entry point does, so that the entry point keeps no view in memory for the squares.
+[[gnu::noinline]] opxStatus TransposeRegion(const uint8_t* srcData, int32_t srcStep, uint8_t* dstData, int32_t dstStep,
+                                            opxSize size) {
+  const Source src{srcData, srcStep, size.width, size.height};
+  const Target dst{dstData, dstStep, size.height, size.width};
   if (src.data == dst.data && src.pitch == dst.pitch) return OPX_FORM(opxiTransposeInPlace_8u)(dst, size);
   if (kClass >= OPX_CLASS_SSSE3 && SuitsLargePath(src, dst, size)) {
     OPX_FORM(opxTransposeLarge_8u)(src, dst, size);
@@ -174,6 +178,6 @@ opxStatus OPX_FORM(opxiTranspose_8u_C1R)(const uint8_t* src, int32_t srcStep, ui
     case 8: return TransposeSquare<8>(from, to);
     case 16: return TransposeSquare<16>(from, to);
     case 32: return TransposeSquare<32>(from, to);
-    default: return TransposeRegion(from, to, size);
+    default: return TransposeRegion(src, srcStep, dst, dstStep, size);
   }
 }

@@ -1,4 +1,4 @@
-// The plain definitions of the SSE2 loops in `block_ops_sse2.cpp`.
+// The plain definitions of the SSE2 loops of `block_ops.h`.
 #include "h265/src/ctu/block_ops.h"
 
 #include <algorithm>

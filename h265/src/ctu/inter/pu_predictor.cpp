@@ -2,9 +2,6 @@
 
 #include <bit>
 
-#include "h265/kernels/kernel_table.h"
-#include "h265/src/ctu/block_ops.h"
-
 namespace H265Enc {
 namespace {
 
@@ -35,31 +32,6 @@ RefVectors PuPredictor::Normalise(const Motion& motion) const {
   };
   const RefVector first = of(motion.FirstList()), second = motion.IsBi() ? of(1) : first;
   return first.Bits() <= second.Bits() ? RefVectors{first, second} : RefVectors{second, first};
-}
-
-void PuPredictor::Predict(RefVectors refs, BlockView to) {
-  const int width = rect_.width, height = rect_.height;
-  const auto [first, second] = refs.first.IsInteger() ? RefVectors{refs.second, refs.first} : refs;
-  if (first.IsInteger()) return AverageBlocks(Samples(first), Samples(second), to, width, height);
-
-  // Two blocks and two passes at most are made below.
-  if (arenaUsed_ + 4 * (height + kLumaTapCount + 1) * pitch_ > kArenaValues) Forget();
-  Kept& block = Block(first);
-  const int16_t* const values = block.values;
-  if (second.IsInteger()) {
-    const ConstBlockView other = Samples(second);
-    return Kernels().PredAvgPix8u(values, pitch_, other.data, other.pitch, to.data, to.pitch, width, height);
-  }
-  const int16_t* otherValues = values;
-  if (!refs.IsUni()) {
-    const bool saturated = HasSaturated(first, block);  // before the other block can take its place
-    Kept& other = Block(second);
-    if (saturated || HasSaturated(second, other)) {
-      return LumaInterpolator(width, height).PredictBi(Locate(first), Locate(second), to);
-    }
-    otherValues = other.values;
-  }
-  Kernels().PredAvg8u(values, pitch_, otherValues, pitch_, to.data, to.pitch, width, height);
 }
 
 PuPredictor::Kept& PuPredictor::Block(RefVector ref) {

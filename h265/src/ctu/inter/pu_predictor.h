@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "h265/kernels/kernel_table.h"
+#include "h265/src/ctu/block_ops.h"
 #include "h265/src/ctu/inter/interpolation.h"
 #include "h265/src/ctu/inter/motion_compensation.h"
 
@@ -53,6 +55,7 @@ class PuPredictor {
     return ctuInPictures_[ref.picture].Crop(rect_.x + (ref.mv.x >> 2), rect_.y + (ref.mv.y >> 2));
   }
 
+  // Defined below, so that the searches, which call it for each place they measure, inline it.
   void Predict(RefVectors refs, BlockView to);
 
  private:
@@ -98,5 +101,30 @@ class PuPredictor {
   Kept passes_[kMaxRefPictures][kPlaces];
   alignas(64) int16_t arena_[kArenaValues];
 };
+
+inline void PuPredictor::Predict(RefVectors refs, BlockView to) {
+  const int width = rect_.width, height = rect_.height;
+  const auto [first, second] = refs.first.IsInteger() ? RefVectors{refs.second, refs.first} : refs;
+  if (first.IsInteger()) return AverageBlocks(Samples(first), Samples(second), to, width, height);
+
+  // Two blocks and two passes at most are made below.
+  if (arenaUsed_ + 4 * (height + kLumaTapCount + 1) * pitch_ > kArenaValues) Forget();
+  Kept& block = Block(first);
+  const int16_t* const values = block.values;
+  if (second.IsInteger()) {
+    const ConstBlockView other = Samples(second);
+    return Kernels().PredAvgPix8u(values, pitch_, other.data, other.pitch, to.data, to.pitch, width, height);
+  }
+  const int16_t* otherValues = values;
+  if (!refs.IsUni()) {
+    const bool saturated = HasSaturated(first, block);  // before the other block can take its place
+    Kept& other = Block(second);
+    if (saturated || HasSaturated(second, other)) {
+      return Interpolator<Plane::kLuma>(width, height).PredictBi(Locate(first), Locate(second), to);
+    }
+    otherValues = other.values;
+  }
+  Kernels().PredAvg8u(values, pitch_, otherValues, pitch_, to.data, to.pitch, width, height);
+}
 
 }  // namespace H265Enc
