@@ -47,9 +47,9 @@ class Application {
     if (failures_ == 0) {
       EXPECT_TRUE(stream_ == undisturbed) << "the stream changed without a status";
     } else if (shortage == Shortage::kOnce) {
-      // A failure aborts the submissions that are queued behind it, and the held ones among them share one status.
-      const int mostLost = case_.config.asyncDepth > 1 ? failures_ + case_.config.codec.gopRefDistance - 1 : 1;
-      EXPECT_GE(framesOut_, case_.frames - mostLost);
+      // The one failure costs at most the frame of its own task and fails no other: the tasks behind it code their
+      // frames. A held frame's failure is reported by the next task with a handle, whose own frame comes out later.
+      EXPECT_GE(framesOut_, case_.frames - 1);
       EXPECT_EQ(CheckAgainstDecoder(stream_, ReadBytes(dumpFile_)), framesOut_);
     }
   }

@@ -30,6 +30,9 @@ TEST(Slices, AreEqualRunsUnlessWavefrontsForbidIt) {
 TEST(Slices, ThatStartInsideARowEndInItWithWavefronts) {
   for (int shape = 0; shape < 49; ++shape) {
     const int columns = 1 + shape % 7, rows = 1 + shape / 7;
+    const auto endsInItsRow = [columns](int start, int next) {
+      return start % columns == 0 || start / columns == (next - 1) / columns;
+    };
     for (int slices = 1; slices <= columns * rows; ++slices) {
       SCOPED_TRACE(testing::Message() << columns << "x" << rows << ", " << slices << " slices");
       const std::vector<int> starts = Boundaries(columns, rows, slices, true);
@@ -38,7 +41,14 @@ TEST(Slices, ThatStartInsideARowEndInItWithWavefronts) {
       ASSERT_EQ(starts.back(), columns * rows);
       for (int i = 0; i < slices; ++i) {
         ASSERT_LT(starts[i], starts[i + 1]);
-        ASSERT_TRUE(starts[i] % columns == 0 || starts[i] / columns == (starts[i + 1] - 1) / columns);
+        ASSERT_TRUE(endsInItsRow(starts[i], starts[i + 1]));
+      }
+      // Equal runs that keep to it already stay as they are.
+      const std::vector<int> equalRuns = Boundaries(columns, rows, slices, false);
+      bool runsSuit = true;
+      for (int i = 0; i < slices; ++i) runsSuit &= endsInItsRow(equalRuns[i], equalRuns[i + 1]);
+      if (runsSuit) {
+        ASSERT_EQ(starts, equalRuns);
       }
     }
   }

@@ -258,6 +258,32 @@ TEST(RateControl, StepsTowardsTheQpThatMeetsTheRate) {
   }
 }
 
+// A frame that breaks the buffer is coded again at the QP that brings it to 3/4 of the most that it may take, or 5/4
+// of the least, with its overhead as it is. Each pair of cases lies on either side of a step of the QP.
+TEST(RateControl, AimsInsideTheBufferWhenAFrameBreaksIt) {
+  const struct {
+    uint16_t initialDelayKB;  // 1 is raised to one frame, 100000 bits; 1000 fills the buffer of 8000000
+    int64_t totalBits, overheadBits;
+    int answer, qpI;
+  } cases[] = {
+      // 99999 the most, so 74999 to aim at: 68000 bits over the 42999 left of it step up by 3.97, 67000 over 41999 by
+      // 4.04.
+      {1, 100000, 32000, kBrcTooLarge, 37},
+      {1, 100000, 33000, kBrcTooLarge, 38},
+      // 99999 the least, so 124998 to aim at: 49000 bits step down by 8.11, 50000 by 7.93.
+      {1000, 49000, 0, kBrcTooSmall, 25},
+      {1000, 50000, 0, kBrcTooSmall, 26},
+  };
+  for (const auto& c : cases) {
+    zvxVideoConfig config = Config(kRateControlCbr, 3000, 1000);
+    config.codec.initialDelayKB = c.initialDelayKB;
+    H265BRC brc = Started(config);
+    ASSERT_EQ(brc.GetQP(kFrameTypeI), 34);
+    EXPECT_EQ(brc.PostPackFrame(kFrameTypeI, c.totalBits, c.overheadBits, false, 0), c.answer) << c.totalBits;
+    EXPECT_EQ(brc.GetQP(kFrameTypeI), c.qpI) << c.totalBits << ", " << c.overheadBits;
+  }
+}
+
 TEST(RateControl, ADroppedFrameLeavesRoomForTheNext) {
   H265BRC brc = Started(Config(kRateControlCbr, 8000, 500));
   const SyntheticFrame stubborn{kFrameTypeI, 0, 2100000, 1e9};
@@ -266,6 +292,26 @@ TEST(RateControl, ADroppedFrameLeavesRoomForTheNext) {
   brc.GetMinMaxFrameSize(nullptr, &maxBits);
   EXPECT_EQ(maxBits, 2000000 - 1);
   EXPECT_GT(Code(brc, stubborn), 0);
+}
+
+// The bucket keeps two bits from either end, for a decoder that rounds the fractions of a bit otherwise. Here 800.25
+// bits wait before the frame, 300.25 more come in by the next one, and it holds 999.
+TEST(LeakyBucket, KeepsTwoBitsFromEitherEnd) {
+  using enum LeakyBucket::Fit;
+  LeakyBucket bucket(1000, 600, 300.25, /*variableRate=*/false);
+  ASSERT_EQ(bucket.TakeFrame(100), kFits);
+  bucket.StartFrame();
+  EXPECT_EQ(bucket.MinFrameBits(), 102);
+  const struct {
+    int64_t bits;
+    LeakyBucket::Fit fit;
+  } cases[] = {
+      {798, kFits},      // leaves 2.25 bits
+      {799, kTooLarge},  // would leave 1.25
+      {102, kFits},      // fills it to 998.5
+      {101, kTooSmall},  // would fill it to 999.5
+  };
+  for (const auto& c : cases) EXPECT_EQ(bucket.TakeFrame(c.bits), c.fit) << c.bits;
 }
 
 }  // namespace

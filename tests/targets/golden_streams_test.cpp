@@ -70,6 +70,7 @@ constexpr GoldenStream kGolden[] = {
      "e6dab1112be873a23338f7b65b1833bc"},
     {"usage=4 frames=4 SaoTypes=2 CuSplitModel=4 TuSplitModel=1 CuSplitModelInter=4",
      "b6d3cd0c4f3e60d3d63c0d6d94844f7a"},
+    {"usage=2 frames=1 size=64x64 contrast=30 CuSplitModel=2", "28701b91bdb6eca12fa9944ddccc27fc"},
     {"usage=6 frames=4 Sao=off Deblocking=off", "d16bd1a43ef5bfac6fd2c191eada7a8f"},
     // Block sizes, and sizes that are no multiple of a CTU.
     {"usage=2 frames=3 size=128x64 Log2MaxCuSize=6 MaxCuDepth=4 Log2MaxTuSize=5 MaxTuDepthIntra=3",
