@@ -93,3 +93,10 @@ zvxStatusCode ZVXHEVCEncoderPlugin::SubmitFrame(zvxEncodeControl* control, zvxSu
 zvxStatusCode ZVXHEVCEncoderPlugin::ExecuteTask(zvxSyncHandle task, uint32_t, uint32_t) {
   return ZVXVideoCORE_SyncOperation(session_, task);
 }
+
+// The scheduler cannot be told which task this is, so every failure that the host has had back and not waited for
+// since is freed.
+zvxStatusCode ZVXHEVCEncoderPlugin::FreeTaskResources(zvxSyncHandle, zvxStatusCode) {
+  ZVXVideoCORE_RecycleTasks(session_);
+  return ZVX_OK;
+}

@@ -38,7 +38,8 @@ class ZVXHEVCEncoderPlugin final : public ZVXEncoderPlugin {
   zvxStatusCode SubmitFrame(zvxEncodeControl* control, zvxSurface* surface, zvxBitstreamBuffer* bitstream,
                             zvxSyncHandle* task) override;
   zvxStatusCode ExecuteTask(zvxSyncHandle task, uint32_t, uint32_t) override;
-  zvxStatusCode FreeTaskResources(zvxSyncHandle, zvxStatusCode) override { return ZVX_OK; }
+  // Answers ZVX_OK whatever it is given: there is nothing that the host could do about a failure here.
+  zvxStatusCode FreeTaskResources(zvxSyncHandle task, zvxStatusCode status) override;
 
  private:
   zvxStatusCode CloseSession();

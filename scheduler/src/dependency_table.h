@@ -1,5 +1,6 @@
 // Which task produces which dependency value. An entry lives from its producer's submission to its success; that of a
-// failed producer stays until it is forgotten, so that later tasks which need the value fail too.
+// failed producer stays until it is forgotten, at the latest when the producer is freed, so that later tasks which need
+// the value fail too.
 #pragma once
 
 #include <vector>

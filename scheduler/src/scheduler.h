@@ -31,14 +31,15 @@ class ZVXIScheduler : public ZVXIUnknown {
   // ZVX_W_SCHEDULER_FULL included, means that the task was refused and neither of its routines will be called.
   virtual zvxStatusCode SubmitTask(const ZVX_TASK_RECORD* record, zvxSyncHandle* handle) = 0;
 
-  // Waits for the task and its completion routine: ZVX_OK, the task's failure (for ever after), or
-  // ZVX_W_STILL_RUNNING when the time is up. A limit of all ones is none.
+  // Waits for the task and its completion routine: ZVX_OK, the task's failure (until the task is freed, and then
+  // ZVX_E_BAD_HANDLE), or ZVX_W_STILL_RUNNING when the time is up. A limit of all ones is none.
   virtual zvxStatusCode WaitSyncPoint(zvxSyncHandle handle, uint32_t milliseconds) = 0;
 
   // Waits for the task that names `dependency` as an output, if there is one.
   virtual zvxStatusCode WaitForDependency(const void* dependency) = 0;
 
-  // From then on the outputs of the owner's failed tasks abort no further task.
+  // Once none of the owner's tasks is in progress, frees those that failed: their outputs abort no further task, and
+  // their objects take new ones. A failure that no wait has answered yet is answered once all the same.
   virtual zvxStatusCode WaitForOwnerTasks(const void* owner) = 0;
 
   // Lets threads into the owner's tasks again after their routines answered ZVX_ROUTINE_IDLE.
@@ -48,6 +49,7 @@ class ZVXIScheduler : public ZVXIUnknown {
   virtual zvxStatusCode GetInitParams(zvxSchedulerInitParams* params) = 0;
 
   // Takes ended tasks out of the queues. The outputs of those whose failure a wait has answered abort no further task.
+  // Those whose outputs an earlier call forgot so, and whose failure no wait has answered since, are freed.
   virtual zvxStatusCode RecycleTasks() = 0;
 
   // Accepts the hints 0 to 2, and ignores them.

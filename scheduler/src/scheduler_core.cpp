@@ -36,6 +36,7 @@ zvxStatusCode zvxSchedulerCore::Open() try {
   constexpr size_t kInitialDependencyEntries = 2048;
   tasks_.reserve(kMaxTasks);
   ledger_.readyToAbort.reserve(kMaxTasks);
+  freedFailures_.assign(kLastJobId + 1, false);
   if (!dependencies_.Reserve(kInitialDependencyEntries)) return ZVX_E_OUT_OF_MEMORY;
   return tokens_.Init() == Kelp::StatusOk ? StartThreads() : ZVX_E_FAILED;
 } catch (const std::exception&) {
@@ -50,6 +51,7 @@ void zvxSchedulerCore::Close() {
 
   queues_ = {};
   freeTasks_ = {};
+  failed_ = {};
   tasks_.clear();
   ledger_ = {};
   dependencies_.Clear();
@@ -57,6 +59,7 @@ void zvxSchedulerCore::Close() {
   timeStatistics_ = {};
   lastJobId_ = 0;
   failedTasks_ = 0;
+  freedFailures_.clear();
 }
 
 void zvxSchedulerCore::AbortUnfinishedTasks() {

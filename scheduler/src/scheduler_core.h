@@ -1,7 +1,8 @@
 // The library's own scheduler: worker threads that call the routines of queued tasks until each is finished.
 //
 // One mutex guards all tables and tasks, and is never held across a routine, a completion routine or a wait. Each task
-// object that is not free holds one token of a semaphore; a failed task keeps both until Close.
+// object that is not free holds one token of a semaphore. A failed task keeps both until the host is done with it, or
+// until its owner's tasks are waited for.
 #pragma once
 
 #include <array>
@@ -79,6 +80,9 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   Task* AllocTaskObject();
   Task* CreateTaskObject();
   void CollectFinishedTasks(bool all);
+  void FreeOwnerFailures(const void* owner);
+  template <typename Predicate>
+  void FreeFailedTasks(Predicate frees);
 
   // scheduler_dispatch.cpp; the first two take the mutex, the others hold it
   zvxStatusCode GetTask(zvxSchedulerCallRecord& call, zvxSyncHandle previous, uint32_t threadNumber);
@@ -88,8 +92,11 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   void FinishAbortedTasks(ZvxAutoMutex& lock);
   void ResetOwnerIdleMarks(const void* owner);
 
-  // scheduler_waits.cpp
-  zvxStatusCode Synchronize(zvxSyncHandle handle, uint32_t milliseconds);
+  // scheduler_waits.cpp. A failure is the host's once a wait has answered it; a poll for the end of an owner's tasks
+  // answers nobody.
+  enum class WaitKind { kAnswer, kPoll };
+  zvxStatusCode Synchronize(zvxSyncHandle handle, uint32_t milliseconds, WaitKind kind = WaitKind::kAnswer);
+  zvxStatusCode EarlierUseState(Task& task, uint32_t jobId, WaitKind kind);
   zvxSyncHandle FindTaskInProgress(const void* owner);
 
   TaskList& QueueOf(uint32_t priority, bool dedicated) {
@@ -111,10 +118,14 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   std::vector<std::unique_ptr<Task>> tasks_;          // by task index
   std::array<TaskList, 2 * kTaskPriorities> queues_;  // most urgent first; for each priority dedicated, then normal
   TaskList freeTasks_;
+  TaskList failed_;  // until they are freed
   Task::Ledger ledger_;
   DependencyTable dependencies_;
   JobTable jobs_;
   TimeStatistics timeStatistics_;
   uint32_t lastJobId_ = 0;
-  uint32_t failedTasks_ = 0;
+  uint32_t failedTasks_ = 0;  // failed task objects that are not free
+  // By job number: whether that number's task failed and has been freed, until the number is drawn again. Its handle
+  // then answers ZVX_E_BAD_HANDLE, where the handle of a task that succeeded answers ZVX_OK.
+  std::vector<bool> freedFailures_;
 };

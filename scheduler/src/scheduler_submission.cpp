@@ -54,6 +54,7 @@ zvxStatusCode zvxSchedulerCore::Enqueue(const ZVX_TASK_RECORD& record, SourcePos
   if (!task) return ZVX_E_OUT_OF_MEMORY;
 
   lastJobId_ = NextJobId(lastJobId_);
+  freedFailures_[lastJobId_] = false;
   task->Start(WithThreadLimit(record, params_.numberOfThreads), lastJobId_, *job, source);
   dependencies_.RegisterTaskDependencies(*task);
   QueueOf(record.priority, task->HasPolicy(ZVX_TASK_DEDICATED)).Append(*task);
@@ -73,22 +74,54 @@ ZVX_SCHEDULER_TASK* zvxSchedulerCore::CreateTaskObject() {
   return tasks_.emplace_back(std::move(task)).get();
 }
 
-// A failed task leaves its queue for no other list: never reused, its object keeps answering for its handle.
+// A failed task waits in its own list until it is freed, and its object answers for its handle meanwhile.
 void zvxSchedulerCore::CollectFinishedTasks(bool all) {
   for (TaskList& queue : queues_) {
     if (!all && !freeTasks_.IsEmpty()) return;
     TaskList unsorted = std::exchange(queue, {});
     while (Task* task = unsorted.TakeFirst()) {
-      if (task->State() >= 0) (task->IsReusable() ? freeTasks_ : queue).Append(*task);
+      (task->State() < 0 ? failed_ : task->IsReusable() ? freeTasks_ : queue).Append(*task);
     }
   }
 }
 
+// A task that a waiter still holds is left for a later call.
+template <typename Predicate>
+void zvxSchedulerCore::FreeFailedTasks(Predicate frees) {
+  const auto freeable = [&frees](const Task& task) { return task.waiters == 0 && frees(task); };
+  dependencies_.ForgetFailures(freeable);
+  TaskList unsorted = std::exchange(failed_, {});
+  while (Task* task = unsorted.TakeFirst()) {
+    if (!freeable(*task)) {
+      failed_.Append(*task);
+      continue;
+    }
+    freedFailures_[task->JobId()] = true;
+    task->Free();
+    freeTasks_.Append(*task);
+    // While every object had failed, one token was let out already; now it stands for this object.
+    if (failedTasks_-- < kMaxTasks) tokens_.Release();
+  }
+}
+
+// The session calls this once a wait has answered a failure, and again when the host frees a task. So the outputs of a
+// failure go once the host has it back, which may then free the records that they name, and its object goes once the
+// host has called again without asking for it in between.
 zvxStatusCode zvxSchedulerCore::RecycleTasks() {
   if (!IsInitialized()) return ZVX_E_NOT_INITIALIZED;
   const ZvxAutoMutex lock(mutex_);
   if (failedTasks_ == 0) return ZVX_OK;
   CollectFinishedTasks(/*all=*/true);
+  FreeFailedTasks([](const Task& task) { return task.outputsForgotten && !task.failureReported; });
   dependencies_.ForgetFailures([](const Task& task) { return task.failureReported; });
+  failed_.ForEach([](Task& task) {
+    task.outputsForgotten |= task.failureReported;
+    task.failureReported = false;
+  });
   return ZVX_OK;
+}
+
+void zvxSchedulerCore::FreeOwnerFailures(const void* owner) {
+  CollectFinishedTasks(/*all=*/true);
+  FreeFailedTasks([owner](const Task& task) { return task.Record().owner == owner; });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,9 @@ void ZVX_SCHEDULER_TASK::Start(const ZVX_TASK_RECORD& record, uint32_t jobId, zv
   done.Reset();
   record_ = record;
   use_ = {.job = &job, .source = source};
+  failureReported = outputsForgotten = false;
+  // The job number has come round again, and now names this use.
+  if (unanswered_.jobId == jobId) unanswered_ = {};
   jobId_ = jobId;
   state_ = ZVX_W_STILL_RUNNING;
   status_ = ZVX_ROUTINE_CONTINUE;
@@ -113,4 +117,15 @@ void ZVX_SCHEDULER_TASK::Finish(zvxStatusCode completionResult) {
   if (use_.job->lastSerial == this) use_.job->lastSerial = nullptr;
   use_.job = nullptr;
   done.Set();
+}
+
+void ZVX_SCHEDULER_TASK::Free() {
+  if (!failureReported && !outputsForgotten) unanswered_ = {jobId_, state_};
+  jobId_ = 0;
+  state_ = status_ = ZVX_OK;
+}
+
+std::optional<zvxStatusCode> ZVX_SCHEDULER_TASK::TakeUnansweredFailure(uint32_t jobId) {
+  if (jobId == 0 || unanswered_.jobId != jobId) return std::nullopt;
+  return std::exchange(unanswered_, {}).status;
 }

@@ -64,8 +64,14 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
   zvxStatusCode ReportedStatus() const { return use_.aborted ? ZVX_E_ABORTED : status_; }
   // Publishes the outcome to the handle's waiters and the dependants, and leaves the job.
   void Finish(zvxStatusCode completionResult);
+  // Makes a failed task's object reusable. The handle no longer names it, but a failure that no wait has answered yet
+  // is kept for the first wait on it.
+  void Free();
+  // That failure, once, for the handle of an earlier use.
+  std::optional<zvxStatusCode> TakeUnansweredFailure(uint32_t jobId);
 
   const ZVX_TASK_RECORD& Record() const { return record_; }
+  uint32_t JobId() const { return jobId_; }
   zvxSyncHandle Handle() const { return MakeSyncHandle(jobId_, index_); }
   // ZVX_W_STILL_RUNNING while in progress; then ZVX_OK or the failure.
   zvxStatusCode State() const { return state_; }
@@ -78,7 +84,10 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
 
   Kelp::Event done;  // manual reset
   uint32_t waiters = 0;
-  bool failureReported = false;  // to a waiter; never cleared, since a failed task's object is not used again
+  // How far the host has come with a failure: a wait has answered it since the last recycling, and a recycling has
+  // forgotten its outputs.
+  bool failureReported = false;
+  bool outputsForgotten = false;
   std::array<size_t, kTaskDependencies> outputEntries = {};  // indices into the dependency table
   ZVX_SCHEDULER_TASK* next = nullptr;                        // in its TaskList
 
@@ -104,11 +113,17 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
   uint32_t& SlotMask() { return HasPolicy(ZVX_TASK_OWN_SLOTS) ? use_.slotMask : use_.job->slotMask; }
   uint32_t& WorkingCount() { return HasPolicy(ZVX_TASK_DEDICATED) ? ledger_.workingDedicated : ledger_.workingNormal; }
 
+  struct EarlierFailure {
+    uint32_t jobId = 0;
+    zvxStatusCode status = ZVX_OK;
+  };
+
   const uint32_t index_;
   Ledger& ledger_;
-  uint32_t jobId_ = 0;  // 0 once the task has succeeded
+  uint32_t jobId_ = 0;  // 0 once the task has succeeded or been freed
   zvxStatusCode state_ = ZVX_OK;
   zvxStatusCode status_ = ZVX_OK;  // ZVX_ROUTINE_CONTINUE while working; then ZVX_OK or the failure
   ZVX_TASK_RECORD record_ = {};
   Use use_;
+  EarlierFailure unanswered_;
 };

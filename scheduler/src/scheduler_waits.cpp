@@ -17,13 +17,12 @@ zvxStatusCode zvxSchedulerCore::WaitSyncPoint(zvxSyncHandle handle, uint32_t mil
   return handle ? Synchronize(handle, milliseconds) : ZVX_E_NULL_POINTER;
 }
 
-zvxStatusCode zvxSchedulerCore::Synchronize(zvxSyncHandle handle, uint32_t milliseconds) {
+zvxStatusCode zvxSchedulerCore::Synchronize(zvxSyncHandle handle, uint32_t milliseconds, WaitKind kind) {
   if (!IsInitialized()) return ZVX_E_NOT_INITIALIZED;
   ZvxAutoMutex lock(mutex_);
   Task* const task = TaskObjectOf(handle);
   if (!task) return ZVX_E_NULL_POINTER;
-  // Only a task that has succeeded gives up its job number.
-  if (task->Handle() != handle) return ZVX_OK;
+  if (task->Handle() != handle) return EarlierUseState(*task, JobIdOf(handle), kind);
 
   if (task->IsInProgress()) {
     ++task->waiters;
@@ -34,8 +33,16 @@ zvxStatusCode zvxSchedulerCore::Synchronize(zvxSyncHandle handle, uint32_t milli
     // The waiters have held the object back, so its token is the last one's to return.
     if (task->IsReusable()) tokens_.Release();
   }
-  task->failureReported = task->State() < 0;
+  if (kind == WaitKind::kAnswer) task->failureReported = task->State() < 0;
   return task->State();
+}
+
+// A task gives up its job number when it succeeds or, after it failed, when its object is freed.
+zvxStatusCode zvxSchedulerCore::EarlierUseState(Task& task, uint32_t jobId, WaitKind kind) {
+  if (kind == WaitKind::kAnswer) {
+    if (const std::optional<zvxStatusCode> failure = task.TakeUnansweredFailure(jobId)) return *failure;
+  }
+  return freedFailures_[jobId] ? ZVX_E_BAD_HANDLE : ZVX_OK;
 }
 
 zvxStatusCode zvxSchedulerCore::WaitForDependency(const void* dependency) {
@@ -54,10 +61,12 @@ zvxStatusCode zvxSchedulerCore::WaitForOwnerTasks(const void* owner) {
   if (!IsInitialized()) return ZVX_E_NOT_INITIALIZED;
   if (!owner) return ZVX_E_NULL_POINTER;
   WakeOwnerTasks(owner);
-  while (const zvxSyncHandle handle = FindTaskInProgress(owner)) Synchronize(handle, kPollMilliseconds);
+  while (const zvxSyncHandle handle = FindTaskInProgress(owner)) {
+    Synchronize(handle, kPollMilliseconds, WaitKind::kPoll);
+  }
 
   const ZvxAutoMutex lock(mutex_);
-  dependencies_.ForgetFailures([owner](const Task& task) { return task.Record().owner == owner; });
+  FreeOwnerFailures(owner);
   return ZVX_OK;
 }
 

@@ -14,6 +14,7 @@ constexpr zvxSyncHandle MakeSyncHandle(uint32_t jobId, uint32_t taskIndex) {
   return jobId << kTaskIndexBits | taskIndex;
 }
 constexpr uint32_t TaskIndexOf(zvxSyncHandle handle) { return handle % kMaxTasks; }
+constexpr uint32_t JobIdOf(zvxSyncHandle handle) { return handle >> kTaskIndexBits; }
 
 // Never 0, and so neither is a handle.
 constexpr uint32_t NextJobId(uint32_t jobId) { return jobId % kLastJobId + 1; }

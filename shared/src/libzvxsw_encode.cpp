@@ -156,3 +156,11 @@ zvxStatusCode ZVXVideoCORE_SyncOperation(_zvxSession* session, zvxSyncHandle han
 } catch (...) {
   return handle ? ZVX_E_ABORTED : ZVX_E_NULL_POINTER;
 }
+
+zvxStatusCode ZVXVideoCORE_RecycleTasks(_zvxSession* session) try {
+  if (!session) return ZVX_E_BAD_HANDLE;
+  if (!session->scheduler) return ZVX_E_NOT_INITIALIZED;
+  return session->scheduler->RecycleTasks();
+} catch (...) {
+  return ZVX_E_FAILED;
+}

@@ -14,7 +14,8 @@ struct _zvxSession;
 zvxStatusCode ZVXVideoENCODE_Query(_zvxSession* session, zvxVideoConfig* in, zvxVideoConfig* out);
 zvxStatusCode ZVXVideoENCODE_QueryIOSurf(_zvxSession* session, zvxVideoConfig* config, zvxFrameRequest* request);
 
-// Init creates the codec object and Close deletes it. Reset and Close first wait for its tasks.
+// Init creates the codec object and Close deletes it. Reset and Close first wait for its tasks, and free those that
+// failed.
 zvxStatusCode ZVXVideoENCODE_Init(_zvxSession* session, zvxVideoConfig* config);
 zvxStatusCode ZVXVideoENCODE_Reset(_zvxSession* session, zvxVideoConfig* config);
 zvxStatusCode ZVXVideoENCODE_Close(_zvxSession* session);
@@ -27,3 +28,7 @@ zvxStatusCode ZVXVideoENCODE_EncodeFrameAsync(_zvxSession* session, zvxEncodeCon
 
 // Waits without a time limit, and answers the task's final status.
 zvxStatusCode ZVXVideoCORE_SyncOperation(_zvxSession* session, zvxSyncHandle handle);
+
+// For a host that is done with a task. The failed tasks that the host has had back, and has not waited for since, are
+// freed: their objects take new tasks, and their handles answer ZVX_E_BAD_HANDLE.
+zvxStatusCode ZVXVideoCORE_RecycleTasks(_zvxSession* session);

@@ -178,6 +178,7 @@ TEST_F(EntryPoints, NeedASessionACodecAndTheirArguments) {
     EXPECT_EQ(ZVXVideoENCODE_QueryIOSurf(on, nullptr, &request), null);
     EXPECT_EQ(ZVXVideoENCODE_Init(on, nullptr), null);
     EXPECT_EQ(ZVXVideoCORE_SyncOperation(on, 0), null);
+    EXPECT_EQ(ZVXVideoCORE_RecycleTasks(on), on ? ZVX_OK : ZVX_E_BAD_HANDLE);
   }
 
   zvxVideoConfig other = config;

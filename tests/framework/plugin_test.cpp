@@ -103,6 +103,13 @@ TEST_F(PluginLibrary, CodesAFrameThroughTheObjectsVirtualOperations) {
   EXPECT_EQ(bitstream.dataLength, sizeof bytes);
   EXPECT_EQ(bytes[1], 42);
 
+  // A task that failed answers so until the host has freed it.
+  surface->data.timeStamp = kEchoFailingTimeStamp;
+  ASSERT_EQ(object->SubmitFrame(nullptr, surface, &bitstream, &task), ZVX_OK);
+  for (int call = 0; call < 3; ++call) EXPECT_EQ(object->ExecuteTask(task, 0, 0), ZVX_E_BUFFER_TOO_SMALL);
+  EXPECT_EQ(object->FreeTaskResources(task, ZVX_E_BUFFER_TOO_SMALL), ZVX_OK);
+  EXPECT_EQ(object->ExecuteTask(task, 0, 0), ZVX_E_BAD_HANDLE);
+
   // Closing waits for a task that the host never executed.
   ASSERT_EQ(object->SubmitFrame(nullptr, surface, &bitstream, &task), ZVX_OK);
   EXPECT_EQ(object->ClosePlugin(), ZVX_OK);

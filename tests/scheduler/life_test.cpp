@@ -7,7 +7,19 @@
 
 namespace {
 
-using Life = SchedulerTest;
+class Life : public SchedulerTest {
+ protected:
+  // Has a task that answers `result` take the object of `earlier`, whose handle answers `answer` while that task runs
+  // and after it.
+  void ExpectReuseKeepsAnswer(zvxSyncHandle earlier, zvxStatusCode answer, zvxStatusCode result) {
+    const zvxSyncHandle reuse = Submit(Record(Held("", result)));
+    ASSERT_EQ(TaskIndexOf(reuse), TaskIndexOf(earlier));
+    EXPECT_EQ(scheduler_->WaitSyncPoint(earlier, 0), answer);
+    release_.Open();
+    EXPECT_EQ(Wait(reuse), result);
+    EXPECT_EQ(Wait(earlier), answer);
+  }
+};
 
 static_assert(NextJobId(0) == 1 && NextJobId(0x3FFFFE) == 0x3FFFFF && NextJobId(0x3FFFFF) == 1);
 
@@ -90,14 +102,106 @@ TEST_F(Life, HandlesOutliveTheReuseOfTheirObjects) {
   EXPECT_EQ(scheduler_->RecycleTasks(), ZVX_OK);
   const zvxSyncHandle succeeded = Submit(Record({}));
   Wait(succeeded);
-  const zvxSyncHandle reuse = Submit(Record(Held("", ZVX_E_FAILED)));
-  ASSERT_EQ(TaskIndexOf(reuse), TaskIndexOf(succeeded));
-  EXPECT_EQ(scheduler_->WaitSyncPoint(succeeded, 0), ZVX_OK);
-  release_.Open();
-  EXPECT_EQ(Wait(reuse), ZVX_E_FAILED);
-  EXPECT_EQ(Wait(succeeded), ZVX_OK);
+  ExpectReuseKeepsAnswer(succeeded, ZVX_OK, ZVX_E_FAILED);
   EXPECT_EQ(Wait(failed), ZVX_E_UNSUPPORTED);
 }
+
+// As the session calls it: a recycling after each failure that a wait answers, and one when the host frees a task. A
+// wait in between keeps the failure for one more.
+TEST_F(Life, AFailedTaskIsFreedOnceTheHostIsDoneWithIt) {
+  Start(2);
+  const zvxSyncHandle succeeded = Submit(Record({}));
+  EXPECT_EQ(Wait(succeeded), ZVX_OK);
+  const zvxSyncHandle failed = Submit(Record(Answering(ZVX_E_UNSUPPORTED)));
+  ASSERT_EQ(TaskIndexOf(failed), TaskIndexOf(succeeded));
+  for (int answer = 0; answer < 3; ++answer) {
+    EXPECT_EQ(Wait(failed), ZVX_E_UNSUPPORTED);
+    EXPECT_EQ(scheduler_->RecycleTasks(), ZVX_OK);
+  }
+  const char otherOwner = 0;
+  EXPECT_EQ(scheduler_->WaitForOwnerTasks(&otherOwner), ZVX_OK);
+  EXPECT_EQ(Wait(failed), ZVX_E_UNSUPPORTED);
+
+  scheduler_->RecycleTasks();
+  scheduler_->RecycleTasks();
+  EXPECT_EQ(Wait(failed), ZVX_E_BAD_HANDLE);
+  ExpectReuseKeepsAnswer(failed, ZVX_E_BAD_HANDLE, ZVX_OK);
+  EXPECT_EQ(Wait(succeeded), ZVX_OK);
+}
+
+// Reset, Close and a refused submission wait for the encoder's tasks, while the host may still be about to execute one.
+TEST_F(Life, AFailureThatTheWaitForItsOwnerFreesIsAnsweredOnce) {
+  Start(2);
+  const zvxSyncHandle failed = Submit(Record(Held("", ZVX_E_FAILED)));
+  entered_.Pass();
+  std::jthread waitForOwner([this] { EXPECT_EQ(scheduler_->WaitForOwnerTasks(this), ZVX_OK); });
+  Linger();
+  release_.Open();
+  waitForOwner.join();
+  EXPECT_EQ(Wait(failed), ZVX_E_FAILED);
+  EXPECT_EQ(Wait(failed), ZVX_E_BAD_HANDLE);
+}
+
+// After 0x3FFFFF submissions a job number comes round again, perhaps to the same object.
+TEST_F(SchedulerTask, KeepsAnUnansweredFailureForItsOwnHandleAlone) {
+  const auto use = [&](uint32_t jobId, zvxStatusCode result) {
+    task.Start(record, jobId, job, {});
+    zvxSchedulerCallRecord call;
+    ASSERT_TRUE(task.TryTakeTask(call, 0, 0));
+    call.result = result;
+    task.EndCall(call);
+    task.Finish(ZVX_OK);
+  };
+
+  use(7, ZVX_E_FAILED);
+  task.Free();
+  EXPECT_EQ(task.TakeUnansweredFailure(6), std::nullopt);
+  EXPECT_EQ(task.TakeUnansweredFailure(7), ZVX_E_FAILED);
+  EXPECT_EQ(task.TakeUnansweredFailure(7), std::nullopt);
+
+  use(9, ZVX_E_ABORTED);
+  task.Free();
+  use(9, ZVX_OK);
+  EXPECT_EQ(task.TakeUnansweredFailure(9), std::nullopt);
+}
+
+// However a failure is freed, it lets one more task in, also after every object has failed.
+class FreedFailure : public SchedulerTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FreedFailure, LetsOneMoreTaskIn) {
+  const bool byOwner = GetParam();
+  Start(2);
+  ZVX_TASK_RECORD failing = Record(Answering(ZVX_E_FAILED));
+  for (uint32_t task = 1; task < kMaxTasks; ++task) Submit(failing);
+  char otherOwner = 0;
+  failing.owner = &otherOwner;
+  const zvxSyncHandle freed = Submit(failing);
+  // Answered once all have failed, instead of a wait for ever.
+  zvxSyncHandle handle = 0;
+  ASSERT_EQ(scheduler_->SubmitTask(&failing, &handle), ZVX_E_OUT_OF_MEMORY);
+
+  if (byOwner) {
+    EXPECT_EQ(scheduler_->WaitForOwnerTasks(&otherOwner), ZVX_OK);
+    EXPECT_EQ(Wait(freed), ZVX_E_FAILED);
+  } else {
+    EXPECT_EQ(Wait(freed), ZVX_E_FAILED);
+    scheduler_->RecycleTasks();
+    scheduler_->RecycleTasks();
+  }
+  EXPECT_EQ(Wait(freed), ZVX_E_BAD_HANDLE);
+  const ZVX_TASK_RECORD held = Record(Held(""));
+  ASSERT_EQ(scheduler_->SubmitTask(&held, &handle), ZVX_OK);
+  std::atomic<bool> returned = false;
+  const std::jthread oneMore([&] {
+    EXPECT_EQ(Wait(Submit(held)), ZVX_OK);
+    returned = true;
+  });
+  Linger();
+  EXPECT_FALSE(returned);
+  release_.Open();
+}
+
+INSTANTIATE_TEST_SUITE_P(, FreedFailure, testing::Bool());
 
 class FullScheduler : public SchedulerTest, public testing::WithParamInterface<zvxStatusCode> {};
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "scheduler/src/scheduler.h"
+#include "scheduler/src/scheduler_task.h"
 #include "shared/os/event.h"
 
 // Long enough for the slowest machine, and short of hanging the test run.
@@ -114,4 +115,15 @@ class SchedulerTest : public testing::Test {
   std::mutex mutex_;
   std::deque<Script> scripts_;
   std::string log_;
+};
+
+// One task object outside a scheduler, with a record that admits one thread.
+class SchedulerTask : public testing::Test {
+ protected:
+  SchedulerTask() { record.entry.requiredThreads = 1; }
+
+  ZVX_SCHEDULER_TASK::Ledger ledger;
+  zvxSchedulerJob job;
+  ZVX_SCHEDULER_TASK task{0, ledger};
+  ZVX_TASK_RECORD record = {};
 };

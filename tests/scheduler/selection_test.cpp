@@ -129,12 +129,7 @@ TEST_F(Selection, AnIdleTaskAdmitsNobodyUntilItsOwnerIsWoken) {
   EXPECT_EQ(Wait(handle), ZVX_OK);
 }
 
-TEST(SchedulerTask, IdleMarkEndsWithTheRetryIntervalAndYieldsToALaterWakeUp) {
-  ZVX_SCHEDULER_TASK::Ledger ledger;
-  zvxSchedulerJob job;
-  ZVX_SCHEDULER_TASK task(0, ledger);
-  ZVX_TASK_RECORD record = {};
-  record.entry.requiredThreads = 1;
+TEST_F(SchedulerTask, IdleMarkEndsWithTheRetryIntervalAndYieldsToALaterWakeUp) {
   task.Start(record, 1, job, {});
 
   zvxSchedulerCallRecord call;
