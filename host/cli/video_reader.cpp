@@ -90,7 +90,7 @@ VideoReader::VideoReader(std::streambuf& source, const std::optional<VideoFormat
   start.resize(ReadSome(start.data(), start.size()));
   if (raw_ && start == kSignature) throw InputError("this is Y4M, which has its own size; --size is for raw video");
   if (raw_) {
-    readAhead_ = start;
+    KeepAhead(start);
   } else if (start == kSignature) {
     ReadStreamHeader();
   } else {
@@ -107,16 +107,20 @@ bool VideoReader::AtEnd() {
   if (readAheadStart_ < readAhead_.size()) return false;
   char next;
   if (ReadSome(&next, 1) == 0) return true;
-  readAhead_.assign(1, next);
+  KeepAhead({&next, 1});
   return false;
 }
 
+// The bytes already ahead come first and stay ahead: a raw frame shorter than the signature leaves more than itself.
+// The frame is read into a block that comes zeroed without a pass over it.
 void VideoReader::ReadAheadFrame() {
-  std::string frame = raw_ ? "" : ReadFrameHeader() + '\n';
-  const size_t header = frame.size();
-  frame.resize(header + format_.FrameBytes());
-  if (ReadSome(frame.data() + header, frame.size() - header) != frame.size() - header) FailFrame("is truncated");
-  readAhead_ = frame + readAhead_.substr(readAheadStart_);
+  const std::string header = raw_ ? "" : ReadFrameHeader() + '\n';
+  AlignedBuffer<char> ahead(header.size() +
+                            std::max<size_t>(format_.FrameBytes(), readAhead_.size() - readAheadStart_));
+  std::ranges::copy(header, ahead.data());
+  const size_t bytes = ahead.size() - header.size();
+  if (ReadSome(ahead.data() + header.size(), bytes) != bytes) FailFrame("is truncated");
+  readAhead_ = std::move(ahead);
   readAheadStart_ = 0;
 }
 
@@ -170,15 +174,22 @@ void VideoReader::ReadChroma(uint8_t* plane, size_t pitch) {
 
 // Fewer bytes come only at the end of the input.
 size_t VideoReader::ReadSome(char* bytes, size_t count) try {
-  const size_t ahead = readAhead_.copy(bytes, count, readAheadStart_);
+  const size_t ahead = std::min(count, readAhead_.size() - readAheadStart_);
+  std::copy_n(readAhead_.data() + readAheadStart_, ahead, bytes);
   readAheadStart_ += ahead;
   if (readAheadStart_ == readAhead_.size()) {
-    readAhead_.clear();
+    readAhead_ = {};
     readAheadStart_ = 0;
   }
   return ahead + static_cast<size_t>(source_.sgetn(bytes + ahead, static_cast<std::streamsize>(count - ahead)));
 } catch (const std::ios_base::failure& failure) {
   throw InputError("cannot be read: " + failure.code().message());
+}
+
+void VideoReader::KeepAhead(std::string_view bytes) {
+  readAhead_ = AlignedBuffer<char>(bytes.size());
+  std::ranges::copy(bytes, readAhead_.data());
+  readAheadStart_ = 0;
 }
 
 void VideoReader::Read(uint8_t* bytes, size_t count) {

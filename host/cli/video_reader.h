@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "primitives/aligned_buffer.h"
 #include "primitives/rounding.h"
@@ -66,6 +67,7 @@ class VideoReader {
   void ReadChroma(uint8_t* plane, size_t pitch);
 
   size_t ReadSome(char* bytes, size_t count);
+  void KeepAhead(std::string_view bytes);
   void Read(uint8_t* bytes, size_t count);
   std::optional<std::string> ReadLine();
   [[noreturn]] void FailFrame(const std::string& fault) const;
@@ -73,7 +75,7 @@ class VideoReader {
   std::streambuf& source_;
   const bool raw_;
   VideoFormat format_;
-  std::string readAhead_;  // taken from the source; what lies before `readAheadStart_` has been consumed
+  AlignedBuffer<char> readAhead_;  // taken from the source; what lies before `readAheadStart_` has been consumed
   size_t readAheadStart_ = 0;
   AlignedBuffer<uint8_t> chroma_;  // both planes, as they come
   uint64_t framesRead_ = 0;

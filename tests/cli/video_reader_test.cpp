@@ -55,14 +55,18 @@ TEST(VideoReader, InterleavesAndPadsByRepeatingTheEdges) {
   // A frame of 2x2 is shorter than the signature that the reader looks for.
   for (const auto& [width, height] : {std::pair(2, 2), {32, 16}, {32, 6}, {18, 30}}) {
     for (const bool raw : {false, true}) {
-      const Clip clip{.width = width, .height = height, .noise = 256};
-      std::stringbuf source(raw ? RawFrame(clip, 0) + RawFrame(clip, 1) : Y4mFile(clip, 2));
-      VideoReader reader(source, raw ? std::optional(VideoFormat{uint32_t(width), uint32_t(height)}) : std::nullopt);
-      for (int frame = 0; frame < 2; ++frame) {
-        ASSERT_FALSE(reader.AtEnd());
-        EXPECT_EQ(ReadSurface(reader, 5 * frame), PaddedSurface(clip, frame)) << width << "x" << height << " " << raw;
+      for (const bool readAhead : {false, true}) {
+        const Clip clip{.width = width, .height = height, .noise = 256};
+        std::stringbuf source(raw ? RawFrame(clip, 0) + RawFrame(clip, 1) : Y4mFile(clip, 2));
+        VideoReader reader(source, raw ? std::optional(VideoFormat{uint32_t(width), uint32_t(height)}) : std::nullopt);
+        if (readAhead) reader.ReadAheadFrame();
+        for (int frame = 0; frame < 2; ++frame) {
+          ASSERT_FALSE(reader.AtEnd());
+          EXPECT_EQ(ReadSurface(reader, 5 * frame), PaddedSurface(clip, frame))
+              << width << "x" << height << " " << raw << " " << readAhead;
+        }
+        EXPECT_TRUE(reader.AtEnd());
       }
-      EXPECT_TRUE(reader.AtEnd());
     }
   }
 }

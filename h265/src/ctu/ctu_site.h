@@ -49,6 +49,9 @@ class CtuSite {
   ConstPlanesView Source(int atX, int atY) const { return source_.View().Crop(atX, atY); }
   ConstPlanesView Source(const QuadBlock& block) const { return Source(block.x, block.y); }
   PlanesView Reconstruction(const QuadBlock& block) const { return reconstruction_.Crop(block.x, block.y); }
+  BlockView Reconstruction(const QuadBlock& block, Plane plane) const {
+    return reconstruction_.Crop(plane, block.x, block.y);
+  }
 
   int PartIndexAt(int atX, int atY) const {
     return PartIndex(atX >> params.log2MinTuSize, atY >> params.log2MinTuSize);

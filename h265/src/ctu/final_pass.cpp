@@ -69,9 +69,9 @@ unsigned FinalPass::EncodeChromaTransformTree(const QuadBlock& node, int tuDepth
 }
 
 TuJob FinalPass::JobFor(const QuadBlock& node, int intraMode, Plane plane) const {
-  const BlockView prediction = intraMode == kNoIntraMode ? inter_.prediction.View().Crop(node.x, node.y)[plane]
+  const BlockView prediction = intraMode == kNoIntraMode ? inter_.prediction.View().Crop(plane, node.x, node.y)
                                                          : PredictIntraTu(site_, node, intraMode, plane);
-  return {node, intraMode, prediction, site_.Reconstruction(node)[plane]};
+  return {node, intraMode, prediction, site_.Reconstruction(node, plane)};
 }
 
 unsigned FinalPass::SetCbf(const QuadBlock& node, int tuDepth, unsigned components) const {

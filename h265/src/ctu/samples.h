@@ -24,7 +24,9 @@ struct BasicPlanesView {
   PlaneView<Sample> chroma;
 
   // The offset is in luma samples.
-  BasicPlanesView Crop(int x, int y) const { return {luma.Crop(x, y), chroma.Crop(x, y >> 1)}; }
+  BasicPlanesView Crop(int x, int y) const { return {Crop(Plane::kLuma, x, y), Crop(Plane::kChroma, x, y)}; }
+  // One plane of the same, without the other one's work.
+  PlaneView<Sample> Crop(Plane plane, int x, int y) const { return (*this)[plane].Crop(x, RowsOf(plane, y)); }
   PlaneView<Sample> operator[](Plane plane) const { return plane == Plane::kLuma ? luma : chroma; }
   operator BasicPlanesView<const Sample>() const { return {luma, chroma}; }
 };

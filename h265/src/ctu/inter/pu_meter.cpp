@@ -14,16 +14,18 @@ void PuMeter::SetPu(const PuRect& rect) {
   memo_.SetPu(rect);
 }
 
-int PuMeter::Measure(RefVectors refs, Metric metric) {
-  if (metric == Metric::kSad) return Sad(Prediction(refs));
-  return memo_.Satd(refs, source_, [&] { return Prediction(refs); });
-}
-
-ConstBlockView PuMeter::Prediction(RefVectors refs) {
+// Inlined into both of its uses, so that the view stays in registers.
+[[gnu::always_inline]] inline ConstBlockView PuMeter::Prediction(RefVectors refs) {
   if (refs.IsUni() && refs.first.IsInteger()) return predictor_.Samples(refs.first);
   const BlockView prediction{prediction_, CuSamples::kPitch, kMaxCtuSize, kMaxCtuSize};
   predictor_.Predict(refs, prediction);
   return prediction;
+}
+
+int PuMeter::SadOf(RefVectors refs) { return Sad(Prediction(refs)); }
+
+int PuMeter::SatdOf(RefVectors refs) {
+  return memo_.Satd(refs, source_, [&] { return Prediction(refs); });
 }
 
 }  // namespace H265Enc

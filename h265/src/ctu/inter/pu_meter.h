@@ -35,7 +35,11 @@ class PuMeter {
   void Predict(const Motion& motion, BlockView to) { predictor_.Predict(predictor_.Normalise(motion), to); }
 
  private:
-  int Measure(RefVectors refs, Metric metric);
+  // Each metric has a function of its own, which holds the prediction only where it is always made: a SATD that the
+  // memo knows costs little more than the look-up.
+  int Measure(RefVectors refs, Metric metric) { return metric == Metric::kSad ? SadOf(refs) : SatdOf(refs); }
+  int SadOf(RefVectors refs);
+  int SatdOf(RefVectors refs);
   ConstBlockView Prediction(RefVectors refs);
 
   const CtuSite& site_;

@@ -31,7 +31,7 @@ void PredictIntraLuma(const IntraRefSamples& refs, int mode, int size, BlockView
 }
 
 BlockView PredictIntraTu(const CtuSite& site, const QuadBlock& node, int mode, Plane plane) {
-  const BlockView to = site.Reconstruction(node)[plane];
+  const BlockView to = site.Reconstruction(node, plane);
   if (plane == Plane::kLuma) {
     IntraRefSamples refs;
     FillIntraRefLuma(site, node, refs);
