@@ -37,6 +37,12 @@ constexpr uint64_t BufferBytes(const zvxCodecConfig& codec) {
 // process has no room for.
 inline constexpr uint64_t kMaxBufferSizeKB = INT32_MAX / kBytesPerKB;
 
+// The most that any level holds: level 6.2's High tier, 800,000 kbit/s and a buffer of 800,000 kbit (H.265 Table A.6),
+// with the tenth that NAL units may add (CpbNalFactor, A.4.2). Under rate control the rate and the buffer are held to
+// their level, so these bound them.
+inline constexpr uint64_t kMaxLevelKbps = 880000;
+inline constexpr uint64_t kMaxLevelBufferKB = 880000 / 8;
+
 constexpr int BlocksCovering(const zvxFrameFormat& format, int log2BlockSize) {
   return DivideUp<int>(format.width, 1 << log2BlockSize) * DivideUp<int>(format.height, 1 << log2BlockSize);
 }
