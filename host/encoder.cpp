@@ -13,20 +13,20 @@ namespace {
 
 constexpr std::chrono::milliseconds kSurfacePollInterval{1};
 
-// At least what the encoder demands. Noise at a low constant QP outgrows that, so there is room for two raw frames
+// At least what the encoder demands. Noise at a low constant QP outgrows that, so an ample room holds two raw frames
 // and their headers as well.
-uint32_t BitstreamCapacity(const zvxCodecConfig& codec) {
+uint32_t BitstreamCapacity(const zvxCodecConfig& codec, OutputRoom room) {
   constexpr uint64_t kHeaderBytes = 4096;
   const uint64_t demanded = H265Enc::BufferBytes(codec);
   const uint64_t rawFrame = uint64_t{codec.format.width} * codec.format.height * 3 / 2;
-  return static_cast<uint32_t>(
-      std::min<uint64_t>(std::max(demanded, 2 * rawFrame + kHeaderBytes), std::numeric_limits<int32_t>::max()));
+  const uint64_t ample = room == OutputRoom::kAmple ? 2 * rawFrame + kHeaderBytes : 0;
+  return static_cast<uint32_t>(std::min<uint64_t>(std::max(demanded, ample), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
 
-Encoder::Encoder(Session& session, uint16_t opaqueMemoryType)
-    : session_(session), opaqueMemoryType_(opaqueMemoryType), plugin_(session) {}
+Encoder::Encoder(Session& session, uint16_t opaqueMemoryType, OutputRoom room)
+    : session_(session), opaqueMemoryType_(opaqueMemoryType), room_(room), plugin_(session) {}
 
 zvxStatusCode Encoder::Init(const zvxVideoConfig& config) { return Configure(&Plugin::Init, config); }
 
@@ -107,7 +107,7 @@ zvxStatusCode Encoder::WaitForFreeSurface(zvxSurface*& surface) {
 std::unique_ptr<Encoder::Submission> Encoder::TakeSubmission() {
   if (spare_.empty()) {
     auto fresh = std::make_unique<Submission>();
-    fresh->bitstream.capacity = BitstreamCapacity(params_.codec);
+    fresh->bitstream.capacity = BitstreamCapacity(params_.codec, room_);
     fresh->bytes = std::make_unique_for_overwrite<uint8_t[]>(fresh->bitstream.capacity);
     fresh->bitstream.data = fresh->bytes.get();
     return fresh;

@@ -26,10 +26,14 @@ struct Packet {
 inline constexpr uint16_t kOpaqueSystemMemory = kMemoryOpaque | kMemorySystem | kMemoryForEncoder;
 inline constexpr uint16_t kOpaqueVideoMemory = kMemoryOpaque | kMemoryVideo;
 
+// How much room the output buffers have: what the encoder demands and some more, or exactly what it demands.
+enum class OutputRoom { kAmple, kDemanded };
+
 class Encoder {
  public:
   // Throws Error.
-  explicit Encoder(Session& session, uint16_t opaqueMemoryType = kOpaqueSystemMemory);
+  explicit Encoder(Session& session, uint16_t opaqueMemoryType = kOpaqueSystemMemory,
+                   OutputRoom room = OutputRoom::kAmple);
   ~Encoder() { Close(); }
 
   // Both make the surfaces that the I/O pattern asks for, and attach the "OPQS" buffer themselves; they throw Error
@@ -73,6 +77,7 @@ class Encoder {
 
   Session& session_;
   const uint16_t opaqueMemoryType_;
+  const OutputRoom room_;
   zvxVideoConfig params_{};
   std::unique_ptr<SurfacePool> pool_;
   std::deque<std::unique_ptr<Submission>> inFlight_;

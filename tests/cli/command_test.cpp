@@ -104,6 +104,7 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
       {"-i @in --qp 30 --cbr 100", "--cbr"},
       {"-i @in --cbr 880001", "--cbr 880001: no level holds a rate above 880000 kbps"},
       {"-i @in --vbr 900000 --max-rate 65535000", "--vbr 900000: no level holds a rate above 880000 kbps"},
+      {"-i @in --vbr 880000 --max-rate 950000 --buffer 8010", "the encoder refuses --max-rate 950000"},
       {"-i @in --max-rate 100", "--max-rate"},
       {"-i @in --level 4.7", "refuses --level 4.7"},
       {"-i @in --slices 16", "refuses --slices 16"},
@@ -162,23 +163,11 @@ TEST_F(Command, ReportsCorrectedSettings) {
        "zvxenc: corrected --refs from 9 to 4\n"
        "zvxenc: corrected --level from 1.0 to 4.0\n"
        "zvxenc: corrected Sao from on to off\n"},
-      // The largest buffer that an output buffer below 2 GiB holds, and the rate in steps of the multiplier that the
-      // encoder chose for that buffer.
-      {"--cbr 1000 --buffer 2200000",
-       "zvxenc: rounded --cbr from 1000 to 990 for the encoder's 16-bit fields, in steps of 33\n"
-       "zvxenc: corrected --buffer from 2200000 to 2147475\n",
-       true},
-      // No multiplier of the encoder's holds both, and zvxenc rounds each to the nearest step.
-      {"--cbr 11000 --buffer 2000000",
-       "zvxenc: rounded --cbr from 11000 to 11005 for the encoder's 16-bit fields, in steps of 31\n"
-       "zvxenc: rounded --buffer from 2000000 to 1999996 for the encoder's 16-bit fields, in steps of 31\n",
-       true},
+      // The largest buffer that a level holds.
+      {"--cbr 1000 --buffer 2200000", "zvxenc: corrected --buffer from 2200000 to 110000\n", true},
       // The highest rate that a level holds is rounded down to a step, not above it.
       {"--cbr 880000 --buffer 8008",
        "zvxenc: rounded --cbr from 880000 to 879998 for the encoder's 16-bit fields, in steps of 14\n"},
-      {"--vbr 880000 --max-rate 950000 --buffer 8010",
-       "zvxenc: rounded --vbr from 880000 to 879990 for the encoder's 16-bit fields, in steps of 15\n"
-       "zvxenc: rounded --max-rate from 950000 to 949995 for the encoder's 16-bit fields, in steps of 15\n"},
   };
   for (const auto& [arguments, corrections, largeBuffer] : cases) {
     if (sizeof(void*) < 8 && largeBuffer) continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -121,6 +122,41 @@ TEST(Streams, RateControlKeepsItsBuffer) {
   ExpectSound({"cbr=100", "vbr=100", "vbr=60 maxRate=200 buffer=2 scene=5", "cbr=3000 buffer=30 noise=1",
                "cbr=10 buffer=1 noise=256"},
               {"usage=7 frames=20"});
+}
+
+// A host that gives each frame just the room that the encoder demands loses none, at any frame rate that the encoder
+// accepts: the buffer holds two frames of the target however long a frame lasts. Each rate's lowest frame rate is the
+// lowest at which the largest buffer of a level holds them, or, at 1 kbps, the lowest at which the multiplier that the
+// buffer needs still holds the rate.
+TEST(Streams, EveryFrameRateKeepsEveryFrameInTheDemandedRoom) {
+  const struct {
+    int kbps;
+    const char* lowest;
+    const char* refused;
+  } rates[] = {{1, "1/262140", "1/262141"}, {100, "1/4400", "1/4401"}, {3000, "2/293", "1/147"}};
+  Host::Session session(Host::LibraryBesideProgram(), 2);
+  for (const auto& [kbps, lowest, refused] : rates) {
+    for (const char* method : {"cbr", "vbr"}) {
+      const std::string rate = std::string(method) + "=" + std::to_string(kbps);
+      for (const char* fps : {lowest, "1/1000", "1/10", "1/3", "1/2", "1/1", "30/1", "120/1"}) {
+        for (const char* buffer : {"", "buffer=1"}) {
+          const std::string text = "size=64x64 frames=4 usage=7 demandedRoom=1 " + rate + " fps=" + fps + " " + buffer;
+          const StreamCase streamCase(text);
+          const EncodedStream stream = Encode(streamCase, session);
+          if (kbps == 3000 && std::string_view(fps) == "1/1000") {
+            EXPECT_FALSE(stream.Accepted()) << text;
+            continue;
+          }
+          EXPECT_EQ(FindFault(streamCase, stream), "") << text;
+          EXPECT_EQ(std::ranges::count_if(stream.packets, [](const Host::Packet& p) { return !p.bytes.empty(); }),
+                    streamCase.frames)
+              << text;
+        }
+      }
+      EXPECT_FALSE(Encode(StreamCase("size=64x64 frames=1 " + rate + " fps=" + refused), session).Accepted())
+          << refused;
+    }
+  }
 }
 
 TEST(Streams, TheBytesDependNeitherOnTheRunNorOnTheThreads) {

@@ -8,16 +8,17 @@
 void ReplayBucket(const zvxCodecConfig& codec, std::span<const Host::Packet> packets) {
   // The units in which H.265 E.3.3 states a rate and a buffer size, and about the rounding of a starting level.
   constexpr double kRateUnit = 64, kSlackBits = 128;
-  if (codec.bufferSizeKB == 0) return;  // the default below 4 kbit/s, which promises nothing
+  Require(codec.bufferSizeKB != 0, "rate control without a buffer");
   const bool constantRate = codec.rateControlMethod == kRateControlCbr;
   const double thousand = 1000.0 * std::max<int>(codec.rateMultiplier, 1);
   const double frameTime = static_cast<double>(codec.format.frameRateDenominator) / codec.format.frameRateNumerator;
   const double rate = thousand * (constantRate ? codec.targetKbps : std::max(codec.targetKbps, codec.maxKbps));
   const double inflow = std::floor(rate / kRateUnit) * kRateUnit * frameTime;
 
-  // Whatever the settings say, the buffer holds two average frames, and decoding waits for one.
+  // The buffer in force is the one that the settings report, and it holds two average frames; decoding waits for one.
   const double averageFrame = thousand * codec.targetKbps * frameTime;
-  const double capacity = std::max(8 * thousand * codec.bufferSizeKB, 2 * averageFrame);
+  const double capacity = 8 * thousand * codec.bufferSizeKB;
+  Require(capacity >= 2 * averageFrame, "a buffer of ", capacity, " bits holds less than two frames of ", averageFrame);
   double fullness = constantRate ? capacity / 2 : capacity;
   if (codec.initialDelayKB != 0) fullness = std::clamp(8 * thousand * codec.initialDelayKB, averageFrame, capacity);
 

@@ -48,7 +48,8 @@ EncodedStream Encode(const StreamCase& streamCase, const std::filesystem::path& 
 EncodedStream Encode(const StreamCase& streamCase, Host::Session& session) {
   const ScratchFolder folder;
   const std::filesystem::path dumpFile = folder / "dump.yuv";
-  Host::Encoder encoder(session);
+  Host::Encoder encoder(session, Host::kOpaqueSystemMemory,
+                        streamCase.demandedRoom ? Host::OutputRoom::kDemanded : Host::OutputRoom::kAmple);
 
   EncodedStream stream;
   stream.initStatus = Init(encoder, streamCase, dumpFile);

@@ -75,6 +75,7 @@ const std::map<std::string_view, Setter> kSetters = {
     {"io", FIELDS(c.config.ioPattern)},
     {"async", FIELDS(c.config.asyncDepth)},
     {"hostThreads", FIELDS(c.hostThreads)},
+    {"demandedRoom", FIELDS(c.demandedRoom)},
 };
 
 #undef FIELDS

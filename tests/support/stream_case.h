@@ -19,7 +19,8 @@ struct StreamCase {
 
   Clip clip;
   int frames = 0;
-  int hostThreads = 0;      // of the host's scheduler
-  zvxVideoConfig config{};  // without extended buffers
+  int hostThreads = 0;        // of the host's scheduler
+  bool demandedRoom = false;  // whether the output buffers have only the room that the encoder demands
+  zvxVideoConfig config{};    // without extended buffers
   zvxExtHevcEncOptions options{};
 };

@@ -93,14 +93,6 @@ void CheckGop(zvxCodecConfig& codec, Findings& findings) {
   if (codec.encodedOrder != 0) findings.Refuse(codec.encodedOrder);
 }
 
-// The rate fields with their multiplier applied, in KB and kbps.
-struct Rates {
-  uint64_t bufferSize = 0;
-  uint64_t initialDelay = 0;
-  uint64_t target = 0;
-  uint64_t maximum = 0;
-};
-
 // Compression stays within a thousand to one, the buffer holds two frames and the initial delay one.
 void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& findings) {
   if (format.width == 0 || format.height == 0 || format.frameRateDenominator == 0 || rates.target == 0) return;
@@ -110,14 +102,13 @@ void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& f
   const double rawBitRate =
       12.0 * format.width * format.height * format.frameRateNumerator / format.frameRateDenominator;
   raise(rates.target, static_cast<uint64_t>(rawBitRate / 1000 / 1000));
-  const uint64_t frameKB = format.frameRateDenominator * rates.target / format.frameRateNumerator / 8;
-  raise(rates.bufferSize, 2 * frameKB);
-  raise(rates.initialDelay, frameKB);
+  raise(rates.bufferSize, MinBufferKB(rates.target, format));
+  raise(rates.initialDelay, format.frameRateDenominator * rates.target / format.frameRateNumerator / 8);
 }
 
 // Every output buffer has to have the decoder's buffer free.
-void LimitBufferSize(uint64_t& bufferSize, Findings& findings) {
-  if (bufferSize > kMaxBufferSizeKB) findings.Correct(bufferSize, kMaxBufferSizeKB);
+void LimitBufferSize(uint64_t& bufferSize, uint64_t limit, Findings& findings) {
+  if (bufferSize > limit) findings.Correct(bufferSize, limit);
 }
 
 // Sets the smallest multiplier with which `largest` fits a field, and returns it.
@@ -131,24 +122,27 @@ void CheckConstantQp(zvxCodecConfig& codec, Findings& findings) {
     if (*qp > kMaxQp) findings.Refuse(*qp);
   }
   uint64_t bufferSize = RateMultiplier(codec) * codec.bufferSizeKB;
-  LimitBufferSize(bufferSize, findings);
+  LimitBufferSize(bufferSize, kMaxBufferSizeKB, findings);
   codec.bufferSizeKB = static_cast<uint16_t>(bufferSize / ChooseMultiplier(codec, bufferSize));
 }
 
-void CheckBitRates(zvxCodecConfig& codec, Findings& findings) {
-  const uint64_t given = RateMultiplier(codec);
-  Rates rates{given * codec.bufferSizeKB, given * codec.initialDelayKB, given * codec.targetKbps,
-              given * codec.maxKbps};
-  RaiseToMinimumRates(rates, codec.format, findings);
-  LimitBufferSize(rates.bufferSize, findings);
-  if (rates.maximum != 0) rates.maximum = std::max(rates.maximum, rates.target);
+// A target or a maximum rate above every level's, or a target whose two frames no level's buffer holds, would break
+// any level signalled. A maximum rate counts only where rate control follows it.
+void RefuseWhatNoLevelHolds(Rates& rates, const zvxCodecConfig& codec, Findings& findings) {
+  if (rates.target > kMaxLevelKbps ||
+      (HasFrameRate(codec.format) && MinBufferKB(rates.target, codec.format) > kMaxLevelBufferKB)) {
+    findings.Refuse(rates.target);
+  }
+  if (codec.rateControlMethod == kRateControlVbr && rates.maximum > kMaxLevelKbps) findings.Refuse(rates.maximum);
+}
 
-  const uint64_t chosen =
-      ChooseMultiplier(codec, std::max({rates.bufferSize, rates.initialDelay, rates.target, rates.maximum}));
-  codec.bufferSizeKB = static_cast<uint16_t>(rates.bufferSize / chosen);
-  codec.initialDelayKB = static_cast<uint16_t>(rates.initialDelay / chosen);
-  codec.targetKbps = static_cast<uint16_t>(rates.target / chosen);
-  codec.maxKbps = static_cast<uint16_t>(rates.maximum / chosen);
+void CheckBitRates(zvxCodecConfig& codec, Findings& findings) {
+  Rates rates = ScaledRates(codec);
+  RaiseToMinimumRates(rates, codec.format, findings);
+  LimitBufferSize(rates.bufferSize, kMaxLevelBufferKB, findings);
+  RefuseWhatNoLevelHolds(rates, codec, findings);
+  if (rates.maximum != 0) rates.maximum = std::max(rates.maximum, rates.target);
+  WriteRates(rates, codec, findings);
 }
 
 void CheckRateControl(zvxCodecConfig& codec, Findings& findings) {
@@ -161,6 +155,26 @@ void CheckRateControl(zvxCodecConfig& codec, Findings& findings) {
 }
 
 }  // namespace
+
+Rates ScaledRates(const zvxCodecConfig& codec) {
+  const uint64_t given = RateMultiplier(codec);
+  return {given * codec.bufferSizeKB, given * codec.initialDelayKB, given * codec.targetKbps, given * codec.maxKbps};
+}
+
+void WriteRates(const Rates& rates, zvxCodecConfig& codec, Findings& findings) {
+  const uint64_t chosen =
+      ChooseMultiplier(codec, std::max({rates.bufferSize, rates.initialDelay, rates.target, rates.maximum}));
+  codec.bufferSizeKB = static_cast<uint16_t>(rates.bufferSize / chosen);
+  codec.initialDelayKB = static_cast<uint16_t>(rates.initialDelay / chosen);
+  codec.targetKbps = static_cast<uint16_t>(rates.target / chosen);
+  codec.maxKbps = static_cast<uint16_t>(rates.maximum / chosen);
+  // Truncated to the multiplier, the buffer may fall short of two frames of the target, which rate control needs. It
+  // holds them in 16 bits: they take at most the largest buffer that a level holds.
+  if (codec.bufferSizeKB != 0 && HasFrameRate(codec.format)) {
+    const uint64_t twoFrames = DivideUp(MinBufferKB(chosen * codec.targetKbps, codec.format), chosen);
+    if (codec.bufferSizeKB < twoFrames) findings.Correct(codec.bufferSizeKB, std::min<uint64_t>(twoFrames, UINT16_MAX));
+  }
+}
 
 void CheckSliceCount(zvxCodecConfig& codec, int log2CtuSize, Findings& findings) {
   const int ctuCount = BlocksCovering(codec.format, log2CtuSize);

@@ -10,6 +10,22 @@ namespace H265Enc {
 // option, or 0; the level depends on it.
 void CheckConfig(zvxVideoConfig& config, int log2CtuSize, Findings& findings);
 
+// The rate fields with their multiplier applied, in KB and kbps.
+struct Rates {
+  uint64_t bufferSize = 0;
+  uint64_t initialDelay = 0;
+  uint64_t target = 0;
+  uint64_t maximum = 0;
+
+  bool operator==(const Rates&) const = default;
+};
+
+Rates ScaledRates(const zvxCodecConfig& codec);
+
+// Writes `rates` into the 16-bit rate fields with the smallest multiplier with which the largest fits, truncating the
+// others to it. A buffer that is set still holds two frames of the target afterwards.
+void WriteRates(const Rates& rates, zvxCodecConfig& codec, Findings& findings);
+
 // Refuses more slices than there are CTUs of that size.
 void CheckSliceCount(zvxCodecConfig& codec, int log2CtuSize, Findings& findings);
 

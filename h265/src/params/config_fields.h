@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -31,6 +32,28 @@ inline constexpr uint64_t kBytesPerKB = 1000;
 // The decoder's buffer, which is also the room that an output buffer must have for each frame.
 constexpr uint64_t BufferBytes(const zvxCodecConfig& codec) {
   return RateMultiplier(codec) * codec.bufferSizeKB * kBytesPerKB;
+}
+
+inline constexpr int64_t kBitsPerByte = 8;
+
+constexpr bool HasFrameRate(const zvxFrameFormat& format) {
+  return format.frameRateNumerator != 0 && format.frameRateDenominator != 0;
+}
+
+// The bits that one frame takes at `bitsPerSecond`, as rate control counts them: truncated. The frame rate is set.
+inline double BitsPerFrame(double bitsPerSecond, const zvxFrameFormat& format) {
+  return std::trunc(bitsPerSecond / (static_cast<double>(format.frameRateNumerator) / format.frameRateDenominator));
+}
+
+// A decoder's buffer holds at least two frames of the target: one leaving it while the next one arrives.
+inline constexpr int64_t kMinBufferFrames = 2;
+
+// That least buffer in KB, rounded up, so that a buffer of this size holds the frames; saturated far above any buffer
+// that a level holds.
+inline uint64_t MinBufferKB(uint64_t targetKbps, const zvxFrameFormat& format) {
+  constexpr double kSaturation = 0x1p62;
+  const double bits = kMinBufferFrames * BitsPerFrame(static_cast<double>(targetKbps) * kBytesPerKB, format);
+  return static_cast<uint64_t>(std::min(std::ceil(bits / (kBitsPerByte * kBytesPerKB)), kSaturation));
 }
 
 // The largest decoder's buffer, in KB. No host allocates an output buffer of 2^31 bytes or more, which a 32-bit Windows

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "h265/src/params/check_config.h"
 #include "h265/src/params/config_fields.h"
 #include "h265/src/params/encoder_params.h"
+#include "h265/src/params/levels.h"
 #include "h265/src/params/option_table.h"
 #include "h265/src/params/presets.h"
 #include "primitives/rounding.h"
@@ -20,13 +22,35 @@ uint16_t DefaultGopSize(const zvxCodecConfig& codec) {
   return static_cast<uint16_t>(AlignUp(framesPerSecond * kDefaultGopSeconds, codec.gopRefDistance));
 }
 
-// Without a rate to go by, one raw frame. A rate below 4 kbps fills less than a KB in two seconds, which still needs a
-// KB: 0 would mean unset, and would demand no room in the output buffers.
-uint16_t DefaultBufferSizeKB(const zvxCodecConfig& codec) {
-  if (codec.rateControlMethod != kRateControlConstantQp && codec.targetKbps != 0) {
-    return static_cast<uint16_t>(std::max(codec.targetKbps * kDefaultBufferSeconds / 8, 1));
+// Without a rate to go by, one raw frame.
+uint16_t RawFrameKB(const zvxFrameFormat& format) {
+  return static_cast<uint16_t>(format.width * format.height * 3 / 2 / kBytesPerKB + 1);
+}
+
+// Two seconds at the target, within what the level that the host asked for holds, and at least the two frames that
+// rate control needs. A rate below 4 kbps fills less than a KB in two seconds, which still needs a KB: 0 would mean
+// unset, and would demand no room in the output buffers. The multiplier rises where the buffer needs it, as long as
+// it still holds every rate exactly.
+zvxStatusCode CompleteBufferSize(zvxCodecConfig& codec, int log2CtuSize) {
+  if (codec.rateControlMethod == kRateControlConstantQp || codec.targetKbps == 0) {
+    codec.bufferSizeKB = RawFrameKB(codec.format);
+    return ZVX_OK;
   }
-  return static_cast<uint16_t>(codec.format.width * codec.format.height * 3 / 2 / kBytesPerKB + 1);
+  Rates rates = ScaledRates(codec);
+  const uint64_t twoFrames = MinBufferKB(rates.target, codec.format);
+  rates.bufferSize = RateMultiplier(codec) * std::max(codec.targetKbps * kDefaultBufferSeconds / 8, 1);
+  if (codec.level != 0) {
+    // With the buffer unset, the level that holds the rest.
+    rates.bufferSize = std::min(rates.bufferSize, LargestBufferKB(SelectLevelTier(codec, log2CtuSize)));
+  }
+  rates.bufferSize = std::max(rates.bufferSize, twoFrames);
+
+  Findings unused;
+  WriteRates(rates, codec, unused);
+  const Rates written = ScaledRates(codec);
+  const bool keepsRates =
+      written.target == rates.target && written.maximum == rates.maximum && written.initialDelay == rates.initialDelay;
+  return keepsRates ? ZVX_OK : ZVX_E_INVALID_CONFIG;
 }
 
 void CompleteGop(zvxCodecConfig& codec) {
@@ -114,13 +138,12 @@ zvxStatusCode CompleteRequest(SettingsRequest& request, int processorCount) {
   format.pictureStructure = kPictureStructureProgressive;
   codec.profile = kProfileMain;
   CompleteGop(codec);
-  FillUnset(codec.bufferSizeKB, DefaultBufferSizeKB(codec));
   FillUnset(codec.sliceCount, 1);
 
   const zvxExtHevcEncOptions& preset = kTargetUsagePresets[codec.targetUsage];
   request.options = request.options ? FillFromPreset(*request.options, preset, format) : preset;
   Reconcile(codec, *request.options, processorCount);
-  return ZVX_OK;
+  return codec.bufferSizeKB == 0 ? CompleteBufferSize(codec, request.options->Log2MaxCuSize) : ZVX_OK;
 }
 
 }  // namespace H265Enc

@@ -86,10 +86,8 @@ int64_t Of(Share share, int64_t bits) { return bits * share.numerator / share.de
 constexpr Share kAimBelowMaxFrame{3, 4};
 constexpr Share kAimAboveMinFrame{5, 4};
 
-// A buffer holds at least this many frames. At a constant rate it starts with this share of its capacity.
-constexpr int64_t kMinBufferFrames = 2;
+// At a constant rate a buffer starts with this share of its capacity.
 constexpr Share kInitialShareAtConstantRate{1, 2};
-constexpr int64_t kBitsPerByte = 8;
 
 // The level to which rate control brings the buffer back: this share of it, or this many seconds at the target rate
 // if less, but never below where it started.
@@ -168,7 +166,7 @@ zvxStatusCode H265BRC::Init(const zvxVideoConfig& config) {
   if (codec.format.frameRateNumerator == 0 || codec.format.frameRateDenominator == 0) return ZVX_E_INVALID_CONFIG;
   const double frameRate = static_cast<double>(codec.format.frameRateNumerator) / codec.format.frameRateDenominator;
   targetRate_ = Thousands(codec, codec.targetKbps);
-  bitsPerFrame_ = std::min(std::trunc(targetRate_ / frameRate), kMaxBitsPerFrame);
+  bitsPerFrame_ = std::min(BitsPerFrame(static_cast<double>(targetRate_), codec.format), kMaxBitsPerFrame);
   if (bitsPerFrame_ < kMinBitsPerFrame) return ZVX_E_INVALID_CONFIG;
 
   constantRate_ = codec.rateControlMethod != kRateControlVbr;
