@@ -42,6 +42,7 @@ const QueryCase kQueryCases[] = {
     {"aspect ratio without a height", HOST(h.format.aspectRatioWidth = 5), kRefused, HOST(h.format.aspectRatioWidth = 0)},
     {"aspect ratio without a width", HOST(h.format.aspectRatioHeight = 5), kRefused, HOST(h.format.aspectRatioHeight = 0)},
     {"fields", HOST(h.format.pictureStructure = 2), kRefused, HOST(h.format.pictureStructure = 0)},
+    {"protection", HOST(h.config.protection = 1), kRefused, HOST(h.config.protection = 0)},
     {"two inputs", HOST(h.config.ioPattern = 3), kCorrected, HOST(h.config.ioPattern = 2)},
     {"no input", HOST(h.config.ioPattern = 8), kRefused, HOST(h.config.ioPattern = 0)},
     {"limits", HOST(h.codec.profile = 2; h.codec.targetUsage = 8; h.codec.gopRefDistance = 9; h.codec.refFrameCount = 6),
@@ -133,6 +134,7 @@ TEST(Query, RefusesAndCorrectsExactlyTheFieldsAtFault) {
       EXPECT_EQ(BytesOf(answer.codec), BytesOf(expected.codec));
       EXPECT_EQ(BytesOf(answer.options), BytesOf(expected.options));
       EXPECT_EQ(answer.config.ioPattern, expected.config.ioPattern);
+      EXPECT_EQ(answer.config.protection, expected.config.protection);
     }
   }
 }
@@ -140,7 +142,6 @@ TEST(Query, RefusesAndCorrectsExactlyTheFieldsAtFault) {
 TEST(Query, RefusesBadRecordsOutright) {
   const QueryCase cases[] = {
       {"another codec", HOST(h.codec.codecId = kCodecAvc), kRefused},
-      {"protection", HOST(h.config.protection = 1), kRefused},
       {"null buffer", HOST(++h.config.ext.count), ZVX_E_NULL_POINTER},
       {"unknown buffer", HOST(h.options.header.id = kExtProtection), kRefused},
       {"repeated buffer", HOST(h.Attach(h.options.header)), ZVX_E_INCONSISTENT},

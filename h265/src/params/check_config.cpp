@@ -187,6 +187,7 @@ void CheckConfig(zvxVideoConfig& config, int log2CtuSize, Findings& findings) {
   CheckLevel(codec, log2CtuSize, findings);
   CheckFormat(codec.format, findings);
   CheckIoPattern(config.ioPattern, findings);
+  if (config.protection != 0) findings.Refuse(config.protection);
   if (codec.profile > kProfileMain) findings.Correct(codec.profile, kProfileMain);
   if (codec.targetUsage > kMaxTargetUsage) findings.Correct(codec.targetUsage, 0);
   CheckGop(codec, findings);

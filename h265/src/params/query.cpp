@@ -136,7 +136,7 @@ zvxStatusCode QueryConfig(const zvxVideoConfig* in, zvxVideoConfig* out) {
   if (const zvxStatusCode status = CheckBufferPairs(in->ext, out->ext); status != ZVX_OK) return status;
 
   SettingsRequest request;
-  if (in->protection != 0 || ReadRequest(*in, request) != ZVX_OK) return ZVX_E_UNSUPPORTED;
+  if (ReadRequest(*in, request) != ZVX_OK) return ZVX_E_UNSUPPORTED;
   const zvxStatusCode status = CheckRequest(request);
   CopySettings(request.config, *out);
   if (request.options) {
