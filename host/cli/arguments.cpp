@@ -166,10 +166,11 @@ class CommandLine {
               arguments_.codec.targetUsage, 0, H265Enc::kMaxTargetUsage);
     AddNumber("--threads", "N", "threads that share a frame; by default one per processor",
               arguments_.options.ThreadCount);
-    Add("--set", "NAME=VALUE", "one of the coding options below; may be repeated", [this](const std::string& text) {
+    const auto set = [this](const std::string& text) {
       SetOption(text, arguments_.options);
       return true;
-    })->take_all();
+    };
+    Add("--set", "NAME=VALUE", "one of the coding options below; may be repeated", set, /*repeatable=*/true);
   }
 
   void SettleRateControl() {
@@ -187,16 +188,18 @@ class CommandLine {
     codec.qpP = codec.qpB = kDefaultQpPAndB;
   }
 
-  // `take` says whether a value has the `form`.
+  // `take` says whether a value has the `form`. Only a `repeatable` option may be given more than once.
   CLI::Option* Add(const std::string& name, const std::string& form, const std::string& help,
-                   const std::function<bool(const std::string&)>& take) {
+                   const std::function<bool(const std::string&)>& take, bool repeatable = false) {
+    const std::string longName = name.substr(name.rfind(',') + 1);
     const auto takeAll = [=](const CLI::results_t& values) {
+      if (values.size() > 1 && !repeatable) throw Refusal(longName + " is given more than once; see --help");
       for (const std::string& value : values) {
-        if (!take(value)) throw Refusal(name + " " + value + ": not a valid value for " + form + "; see --help");
+        if (!take(value)) throw Refusal(longName + " " + value + ": not a valid value for " + form + "; see --help");
       }
       return true;
     };
-    return app_.add_option(name, takeAll, help)->type_name(form)->group(group_);
+    return app_.add_option(name, takeAll, help)->take_all()->type_name(form)->group(group_);
   }
 
   CLI::Option* AddName(const std::string& name, const std::string& help, std::string& target) {

@@ -102,6 +102,8 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
       {"-i @in --qp 30,31", "--qp"},
       {"-i @in --qp 30,52,30", "refuses --qp 30,52,30"},
       {"-i @in --qp 30 --cbr 100", "--cbr"},
+      {"-i @in --cbr 100 --cbr 200", "--cbr is given more than once; see --help"},
+      {"-i @in -i @in", "--input is given more than once; see --help"},
       {"-i @in --cbr 880001", "--cbr 880001: no level holds a rate above 880000 kbps"},
       {"-i @in --vbr 900000 --max-rate 65535000", "--vbr 900000: no level holds a rate above 880000 kbps"},
       {"-i @in --max-rate 100", "--max-rate"},
