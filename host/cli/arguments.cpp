@@ -140,7 +140,7 @@ class CommandLine {
                                 [this](auto text) { return SetQps(text, arguments_.codec); });
     CLI::Option* const cbr = AddNumber("--cbr", "KBPS", "constant bit rate", rates.target, 1)->excludes(qp);
     AddNumber("--vbr", "KBPS", "variable bit rate with this mean", rates.target, 1)->excludes(qp, cbr);
-    AddNumber("--max-rate", "KBPS", "the highest rate at which the decoder's buffer fills", rates.maximum);
+    AddNumber("--max-rate", "KBPS", "with --vbr, the highest rate at which the decoder's buffer fills", rates.maximum);
     AddNumber("--buffer", "KB", "the size of the decoder's buffer", rates.bufferSize);
     AddNumber("--delay", "KB", "what the buffer holds when decoding starts", rates.initialDelay);
   }
@@ -175,13 +175,13 @@ class CommandLine {
 
   void SettleRateControl() {
     zvxCodecConfig& codec = arguments_.codec;
+    // At a constant rate the target is the maximum, and the encoder reads no other.
+    if (app_.count("--max-rate") != 0 && app_.count("--vbr") == 0) throw Refusal("--max-rate needs --vbr");
     if (arguments_.rates.target != 0) {
       codec.rateControlMethod = app_.count("--cbr") != 0 ? kRateControlCbr : kRateControlVbr;
       return;
     }
-    for (const std::string name : {"--max-rate", "--delay"}) {
-      if (app_.count(name) != 0) throw Refusal(name + " needs --cbr or --vbr");
-    }
+    if (app_.count("--delay") != 0) throw Refusal("--delay needs --cbr or --vbr");
     codec.rateControlMethod = kRateControlConstantQp;
     if (app_.count("--qp") != 0) return;
     codec.qpI = kDefaultQpI;
