@@ -49,27 +49,32 @@ std::string TargetRateName(const zvxCodecConfig& codec) {
   return codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr";
 }
 
-// No level holds a higher rate (level 6.2's High tier with the tenth that NAL units may add, H.265 A.4.2), and the
-// encoder refuses it.
-constexpr uint64_t kMaxTargetKbps = 880000;
-
-// As the user gave it: rounded to the fields, a rate above the limit could come below it.
-void CheckTargetRate(const Rates& rates, const zvxCodecConfig& codec) {
-  if (codec.rateControlMethod == kRateControlConstantQp || rates.target <= kMaxTargetKbps) return;
-  throw Refusal(TargetRateName(codec) + " " + std::to_string(rates.target) + ": no level holds a rate above " +
-                std::to_string(kMaxTargetKbps) + " kbps");
+// Judged as the user gave them: rounded to the fields, a value above its limit could come below it. Under rate control
+// a level bounds the rates and the buffer, and so the delay, which the buffer holds.
+void CheckLimits(const Rates& rates, const zvxCodecConfig& codec) {
+  const auto atMost = [](const std::string& name, uint64_t value, uint64_t limit, const std::string& holder,
+                         const std::string& unit) {
+    if (value <= limit) return;
+    throw Refusal(name + " " + std::to_string(value) + ": " + holder + " " + std::to_string(limit) + " " + unit);
+  };
+  if (codec.rateControlMethod == kRateControlConstantQp) {
+    atMost("--buffer", rates.bufferSize, H265Enc::kMaxBufferSizeKB, "an output buffer below 2 GiB holds at most", "KB");
+    return;
+  }
+  atMost(TargetRateName(codec), rates.target, H265Enc::kMaxLevelKbps, "no level holds a rate above", "kbps");
+  atMost("--max-rate", rates.maximum, H265Enc::kMaxLevelKbps, "no level holds a rate above", "kbps");
+  atMost("--buffer", rates.bufferSize, H265Enc::kMaxLevelBufferKB, "no level's buffer holds more than", "KB");
+  atMost("--delay", rates.initialDelay, H265Enc::kMaxLevelBufferKB, "no level's buffer holds more than", "KB");
 }
 
-// The smallest with which all rates fit 16-bit fields.
+// The smallest with which all rates fit 16-bit fields. Within the limits it fits the multiplier's own field.
 uint64_t FittingMultiplier(const Rates& rates) {
-  const uint64_t largest = std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u});
-  const uint64_t multiplier = DivideUp(largest, UINT16_MAX);
-  if (multiplier > UINT16_MAX) throw Refusal("the rate or buffer size " + std::to_string(largest) + " is too large");
-  return multiplier;
+  return DivideUp<uint64_t>(std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u}),
+                            UINT16_MAX);
 }
 
 // Each value becomes the nearest multiple of `multiplier` that its field holds, but at least one, so that none becomes
-// unset, and for the target at most the limit.
+// unset, and for the rates at most the highest that a level holds.
 void SetRates(const Rates& rates, uint64_t multiplier, zvxCodecConfig& codec) {
   const auto scaled = [&](uint64_t value, uint64_t limit = UINT64_MAX) {
     const uint64_t nearest = (value + multiplier / 2) / multiplier;
@@ -79,8 +84,8 @@ void SetRates(const Rates& rates, uint64_t multiplier, zvxCodecConfig& codec) {
   codec.rateMultiplier = static_cast<uint16_t>(multiplier);
   codec.bufferSizeKB = scaled(rates.bufferSize);
   if (codec.rateControlMethod == kRateControlConstantQp) return;
-  codec.targetKbps = scaled(rates.target, kMaxTargetKbps);
-  codec.maxKbps = scaled(rates.maximum);
+  codec.targetKbps = scaled(rates.target, H265Enc::kMaxLevelKbps);
+  codec.maxKbps = scaled(rates.maximum, H265Enc::kMaxLevelKbps);
   codec.initialDelayKB = scaled(rates.initialDelay);
 }
 
@@ -99,7 +104,7 @@ Settings SettingsOf(const Arguments& arguments, const VideoFormat& format) {
   settings.config.codec = arguments.codec;
   settings.config.codec.codecId = kCodecHevc;
   settings.config.codec.format = FrameFormatOf(format);
-  CheckTargetRate(arguments.rates, settings.config.codec);
+  CheckLimits(arguments.rates, settings.config.codec);
   SetRates(arguments.rates, FittingMultiplier(arguments.rates), settings.config.codec);
   settings.options = arguments.options;
   SetDumpName(arguments.recon, settings.dump);

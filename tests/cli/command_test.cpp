@@ -106,6 +106,12 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
       {"-i @in -i @in", "--input is given more than once; see --help"},
       {"-i @in --cbr 880001", "--cbr 880001: no level holds a rate above 880000 kbps"},
       {"-i @in --vbr 900000 --max-rate 65535000", "--vbr 900000: no level holds a rate above 880000 kbps"},
+      // The limits of what the encoder holds come before any rounding to its fields.
+      {"-i @in --vbr 1 --max-rate 880001", "--max-rate 880001: no level holds a rate above 880000 kbps"},
+      {"-i @in --vbr 880000 --max-rate 950000 --buffer 8010", "--max-rate 950000: no level holds a rate above"},
+      {"-i @in --cbr 1 --buffer 2147483", "--buffer 2147483: no level's buffer holds more than 110000 KB"},
+      {"-i @in --cbr 100 --delay 99999999", "--delay 99999999: no level's buffer holds more than 110000 KB"},
+      {"-i @in --qp 30 --buffer 2147484", "--buffer 2147484: an output buffer below 2 GiB holds at most 2147483 KB"},
       {"-i @in --max-rate 100", "--max-rate needs --vbr"},
       {"-i @in --cbr 100 --max-rate 200", "--max-rate needs --vbr"},
       {"-i @in --level 4.7", "refuses --level 4.7"},
@@ -155,36 +161,21 @@ TEST_F(Command, RefusesToWriteOverItsOwnFiles) {
 }
 
 TEST_F(Command, ReportsCorrectedSettings) {
-  const struct {
-    std::string arguments;
-    const char* corrections;
-    bool largeBuffer = false;  // one that a 32-bit process has no room for in its output buffer
-  } cases[] = {
+  const std::pair<std::string, const char*> cases[] = {
       {"--refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1",
        "zvxenc: corrected --ref-dist from 12 to 8\n"
        "zvxenc: corrected --refs from 9 to 4\n"
        "zvxenc: corrected --level from 1.0 to 4.0\n"
        "zvxenc: corrected Sao from on to off\n"},
-      // The largest buffer that an output buffer below 2 GiB holds, and the rate in steps of the multiplier that the
-      // encoder chose for that buffer.
-      {"--cbr 1000 --buffer 2200000",
-       "zvxenc: rounded --cbr from 1000 to 990 for the encoder's 16-bit fields, in steps of 33\n"
-       "zvxenc: corrected --buffer from 2200000 to 2147475\n",
-       true},
-      // No multiplier of the encoder's holds both, and zvxenc rounds each to the nearest step.
-      {"--cbr 11000 --buffer 2000000",
-       "zvxenc: rounded --cbr from 11000 to 11005 for the encoder's 16-bit fields, in steps of 31\n"
-       "zvxenc: rounded --buffer from 2000000 to 1999996 for the encoder's 16-bit fields, in steps of 31\n",
-       true},
+      // Each within a hundredth of what was given.
+      {"--cbr 10001 --buffer 99999",
+       "zvxenc: rounded --cbr from 10001 to 10002 for the encoder's 16-bit fields, in steps of 2\n"
+       "zvxenc: rounded --buffer from 99999 to 100000 for the encoder's 16-bit fields, in steps of 2\n"},
       // The highest rate that a level holds is rounded down to a step, not above it.
       {"--cbr 880000 --buffer 8008",
        "zvxenc: rounded --cbr from 880000 to 879998 for the encoder's 16-bit fields, in steps of 14\n"},
-      {"--vbr 880000 --max-rate 950000 --buffer 8010",
-       "zvxenc: rounded --vbr from 880000 to 879990 for the encoder's 16-bit fields, in steps of 15\n"
-       "zvxenc: rounded --max-rate from 950000 to 949995 for the encoder's 16-bit fields, in steps of 15\n"},
   };
-  for (const auto& [arguments, corrections, largeBuffer] : cases) {
-    if (sizeof(void*) < 8 && largeBuffer) continue;
+  for (const auto& [arguments, corrections] : cases) {
     ASSERT_EQ(Run("-i @in -o @out --frames 1 " + arguments), kExitSuccess) << arguments << "\n" << log_;
     EXPECT_TRUE(log_.starts_with(std::string(corrections) + "1 frame, ")) << log_;
   }
