@@ -73,20 +73,21 @@ uint64_t FittingMultiplier(const Rates& rates) {
                             UINT16_MAX);
 }
 
-// Each value becomes the nearest multiple of `multiplier` that its field holds, but at least one, so that none becomes
-// unset, and for the rates at most the highest that a level holds.
+// The field for `value`: the nearest multiple of `multiplier` that it holds, but at least one, so that the value does
+// not become unset, and for a rate at most the highest that a level holds.
+uint16_t Scaled(uint64_t value, uint64_t multiplier, uint64_t limit = UINT64_MAX) {
+  const uint64_t nearest = (value + multiplier / 2) / multiplier;
+  return static_cast<uint16_t>(
+      value == 0 ? 0 : std::clamp<uint64_t>(nearest, 1, std::min<uint64_t>(UINT16_MAX, limit / multiplier)));
+}
+
 void SetRates(const Rates& rates, uint64_t multiplier, zvxCodecConfig& codec) {
-  const auto scaled = [&](uint64_t value, uint64_t limit = UINT64_MAX) {
-    const uint64_t nearest = (value + multiplier / 2) / multiplier;
-    return static_cast<uint16_t>(
-        value == 0 ? 0 : std::clamp<uint64_t>(nearest, 1, std::min<uint64_t>(UINT16_MAX, limit / multiplier)));
-  };
   codec.rateMultiplier = static_cast<uint16_t>(multiplier);
-  codec.bufferSizeKB = scaled(rates.bufferSize);
+  codec.bufferSizeKB = Scaled(rates.bufferSize, multiplier);
   if (codec.rateControlMethod == kRateControlConstantQp) return;
-  codec.targetKbps = scaled(rates.target, H265Enc::kMaxLevelKbps);
-  codec.maxKbps = scaled(rates.maximum, H265Enc::kMaxLevelKbps);
-  codec.initialDelayKB = scaled(rates.initialDelay);
+  codec.targetKbps = Scaled(rates.target, multiplier, H265Enc::kMaxLevelKbps);
+  codec.maxKbps = Scaled(rates.maximum, multiplier, H265Enc::kMaxLevelKbps);
+  codec.initialDelayKB = Scaled(rates.initialDelay, multiplier);
 }
 
 void SetDumpName(const std::string& file, zvxExtDumpFileNames& dump) try {
@@ -171,15 +172,86 @@ std::vector<Field> FieldsOf(const Settings& settings) {
   return fields;
 }
 
+uint64_t ValueOf(const std::vector<Field>& fields, const std::string& name) {
+  return std::ranges::find(fields, name, &Field::name)->values.front();
+}
+
+// One of the four values that share the multiplier, as the user gave it.
+struct RateSetting {
+  std::string name;
+  uint64_t value;
+  const char* unit;
+
+  std::string Text() const { return name + " " + std::to_string(value); }
+};
+
+std::array<RateSetting, 4> RateSettings(const Rates& rates, const zvxCodecConfig& codec) {
+  return {{{TargetRateName(codec), rates.target, "kbps"},
+           {"--max-rate", rates.maximum, "kbps"},
+           {"--buffer", rates.bufferSize, "KB"},
+           {"--delay", rates.initialDelay, "KB"}}};
+}
+
 // The rates as the user gave them, which their scaling to the plug-in's fields may have rounded.
 std::vector<Field> FieldsAsked(const Settings& asked, const Rates& rates) {
   std::vector<Field> fields = FieldsOf(asked);
-  const std::pair<std::string, uint32_t> given[] = {{TargetRateName(asked.config.codec), rates.target},
-                                                    {"--max-rate", rates.maximum},
-                                                    {"--buffer", rates.bufferSize},
-                                                    {"--delay", rates.initialDelay}};
-  for (const auto& [name, value] : given) *std::ranges::find(fields, name, &Field::name) = Numbers(name, {value});
+  for (const RateSetting& given : RateSettings(rates, asked.config.codec)) {
+    *std::ranges::find(fields, given.name, &Field::name) = Numbers(given.name, {given.value});
+  }
   return fields;
+}
+
+// zvxenc moves a rate by no more than this part of it: a hundredth.
+constexpr uint64_t kRatePrecision = 100;
+
+bool Holds(uint64_t multiplier, uint64_t rate) {
+  const uint64_t sent = multiplier * Scaled(rate, multiplier, H265Enc::kMaxLevelKbps);
+  return kRatePrecision * (std::max(sent, rate) - std::min(sent, rate)) <= rate;
+}
+
+// With any value up to this one the multiplier holds `rate`, as every multiplier up to the one that it needs does.
+uint64_t LargestHolding(uint64_t rate) {
+  uint64_t multiplier = 1;
+  while (Holds(multiplier + 1, rate)) ++multiplier;
+  return multiplier * UINT16_MAX;
+}
+
+// Steps of `multiplier` hold every rate from this one: half a step is no more than its hundredth.
+uint64_t SmallestHeld(uint64_t multiplier) { return kRatePrecision * (multiplier / 2); }
+
+// The value that set the multiplier: the largest that Query kept, which is the user's unless Query corrected it.
+struct MultiplierSetting {
+  RateSetting setting;
+  bool corrected;
+};
+
+MultiplierSetting LargestSetting(const Rates& rates, const Settings& sent, const Settings& checked) {
+  const std::vector<Field> sentFields = FieldsOf(sent), keptFields = FieldsOf(checked);
+  const auto kept = [&](const RateSetting& setting) { return ValueOf(keptFields, setting.name); };
+  RateSetting largest = std::ranges::max(RateSettings(rates, sent.config.codec), {}, kept);
+  if (kept(largest) == ValueOf(sentFields, largest.name)) return {largest, false};
+  largest.value = kept(largest);
+  return {largest, true};
+}
+
+// Refuses a rate that the steps of the multiplier in use would move by more than a hundredth. A maximum below the
+// target needs no holding, as the encoder raises it to the target.
+void CheckRatesHeld(const Rates& rates, const Settings& sent, const Settings& checked) {
+  const uint64_t multiplier = H265Enc::RateMultiplier(sent.config.codec);
+  const std::array<RateSetting, 4> settings = RateSettings(rates, sent.config.codec);
+  for (const RateSetting& rate : {settings[0], settings[1]}) {
+    if (rate.value < std::max<uint64_t>(rates.target, 1) || Holds(multiplier, rate.value)) continue;
+    const auto [other, corrected] = LargestSetting(rates, sent, checked);
+    // A value that the encoder raised cannot be lowered.
+    const std::string smaller = corrected
+                                    ? ""
+                                    : "it is held with " + other.name + " up to " +
+                                          std::to_string(LargestHolding(rate.value)) + " " + other.unit + ", and ";
+    throw Refusal(rate.Text() + " and " + other.Text() + (corrected ? ", as the encoder corrects it," : "") +
+                  " share the encoder's 16-bit fields in steps of " + std::to_string(multiplier) +
+                  ", which would move " + rate.Text() + " by more than a hundredth: " + smaller + other.Text() +
+                  " holds " + rate.name + " from " + std::to_string(SmallestHeld(multiplier)) + " kbps");
+  }
 }
 
 // Query zeroes what it refuses. When it refused nothing, the settings conflict with each other or with the preset.
@@ -228,6 +300,7 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
     SetRates(arguments.rates, chosen, asked.config.codec);
     status = query();
   }
+  CheckRatesHeld(arguments.rates, asked, checked);
   if (status >= ZVX_OK) status = encoder.Init(*asked.Linked());
   const std::vector<Field> given = FieldsAsked(asked, arguments.rates);
   if (status == ZVX_E_UNSUPPORTED || status == ZVX_E_INVALID_CONFIG) Refuse(given, checked);
