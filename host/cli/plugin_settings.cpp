@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "h265/src/params/config_fields.h"
 #include "host/cli/refusal.h"
@@ -254,6 +255,15 @@ void CheckRatesHeld(const Rates& rates, const Settings& sent, const Settings& ch
   }
 }
 
+// Rate control starts with no more than the buffer holds.
+std::optional<std::string> DelayAboveBuffer(const Settings& inForce) {
+  const std::vector<Field> fields = FieldsOf(inForce);
+  const uint64_t delay = ValueOf(fields, "--delay"), bufferSize = ValueOf(fields, "--buffer");
+  if (delay <= bufferSize) return std::nullopt;
+  return "--delay " + std::to_string(delay) + " is more than the buffer's " + std::to_string(bufferSize) +
+         " KB, so decoding starts with the buffer full";
+}
+
 // Query zeroes what it refuses. When it refused nothing, the settings conflict with each other or with the preset.
 [[noreturn]] void Refuse(const std::vector<Field>& before, const Settings& checked) {
   const std::vector<Field> after = FieldsOf(checked);
@@ -308,7 +318,9 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
 
   Settings inForce;
   ThrowOnFailure(encoder.Raw().GetVideoParams(inForce.Linked()), "read the encoder's settings");
-  return Corrections(given, asked, inForce);
+  std::vector<std::string> notes = Corrections(given, asked, inForce);
+  if (const std::optional<std::string> note = DelayAboveBuffer(inForce)) notes.push_back(*note);
+  return notes;
 }
 
 }  // namespace Host

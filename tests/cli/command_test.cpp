@@ -195,6 +195,13 @@ TEST_F(Command, ReportsCorrectedSettings) {
       // more than a hundredth. The rates are held to the steps in use.
       {"--vbr 50 --max-rate 131071",
        "zvxenc: rounded --max-rate from 131071 to 131070 for the encoder's 16-bit fields, in steps of 2\n"},
+      // Rate control starts with the buffer full, whether it was given or is the default of two seconds.
+      {"--cbr 100 --buffer 20 --delay 30",
+       "zvxenc: --delay 30 is more than the buffer's 20 KB, so decoding starts with the buffer full\n"},
+      {"--vbr 100 --delay 30",
+       "zvxenc: --delay 30 is more than the buffer's 25 KB, so decoding starts with the buffer full\n"},
+      // Not once the buffer is raised to two frames.
+      {"--cbr 1000 --buffer 1 --delay 5", "zvxenc: corrected --buffer from 1 to 8\n"},
   };
   for (const auto& [arguments, corrections] : cases) {
     ASSERT_EQ(Run("-i @in -o @out --frames 1 " + arguments), kExitSuccess) << arguments << "\n" << log_;
