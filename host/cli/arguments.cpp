@@ -140,7 +140,7 @@ class CommandLine {
                                 [this](auto text) { return SetQps(text, arguments_.codec); });
     CLI::Option* const cbr = AddNumber("--cbr", "KBPS", "constant bit rate", rates.target, 1)->excludes(qp);
     AddNumber("--vbr", "KBPS", "variable bit rate with this mean", rates.target, 1)->excludes(qp, cbr);
-    AddNumber("--max-rate", "KBPS", "the highest rate at which the decoder's buffer fills", rates.maximum);
+    AddNumber("--max-rate", "KBPS", "with --vbr, the highest rate at which the decoder's buffer fills", rates.maximum);
     AddNumber("--buffer", "KB", "the size of the decoder's buffer", rates.bufferSize);
     AddNumber("--delay", "KB", "what the buffer holds when decoding starts", rates.initialDelay);
   }
@@ -166,37 +166,40 @@ class CommandLine {
               arguments_.codec.targetUsage, 0, H265Enc::kMaxTargetUsage);
     AddNumber("--threads", "N", "threads that share a frame; by default one per processor",
               arguments_.options.ThreadCount);
-    Add("--set", "NAME=VALUE", "one of the coding options below; may be repeated", [this](const std::string& text) {
+    const auto set = [this](const std::string& text) {
       SetOption(text, arguments_.options);
       return true;
-    })->take_all();
+    };
+    Add("--set", "NAME=VALUE", "one of the coding options below; may be repeated", set, /*repeatable=*/true);
   }
 
   void SettleRateControl() {
     zvxCodecConfig& codec = arguments_.codec;
+    // At a constant rate the target is the maximum, and the encoder reads no other.
+    if (app_.count("--max-rate") != 0 && app_.count("--vbr") == 0) throw Refusal("--max-rate needs --vbr");
     if (arguments_.rates.target != 0) {
       codec.rateControlMethod = app_.count("--cbr") != 0 ? kRateControlCbr : kRateControlVbr;
       return;
     }
-    for (const std::string name : {"--max-rate", "--delay"}) {
-      if (app_.count(name) != 0) throw Refusal(name + " needs --cbr or --vbr");
-    }
+    if (app_.count("--delay") != 0) throw Refusal("--delay needs --cbr or --vbr");
     codec.rateControlMethod = kRateControlConstantQp;
     if (app_.count("--qp") != 0) return;
     codec.qpI = kDefaultQpI;
     codec.qpP = codec.qpB = kDefaultQpPAndB;
   }
 
-  // `take` says whether a value has the `form`.
+  // `take` says whether a value has the `form`. Only a `repeatable` option may be given more than once.
   CLI::Option* Add(const std::string& name, const std::string& form, const std::string& help,
-                   const std::function<bool(const std::string&)>& take) {
+                   const std::function<bool(const std::string&)>& take, bool repeatable = false) {
+    const std::string longName = name.substr(name.rfind(',') + 1);
     const auto takeAll = [=](const CLI::results_t& values) {
+      if (values.size() > 1 && !repeatable) throw Refusal(longName + " is given more than once; see --help");
       for (const std::string& value : values) {
-        if (!take(value)) throw Refusal(name + " " + value + ": not a valid value for " + form + "; see --help");
+        if (!take(value)) throw Refusal(longName + " " + value + ": not a valid value for " + form + "; see --help");
       }
       return true;
     };
-    return app_.add_option(name, takeAll, help)->type_name(form)->group(group_);
+    return app_.add_option(name, takeAll, help)->take_all()->type_name(form)->group(group_);
   }
 
   CLI::Option* AddName(const std::string& name, const std::string& help, std::string& target) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "h265/src/params/config_fields.h"
 #include "host/cli/refusal.h"
@@ -49,39 +50,45 @@ std::string TargetRateName(const zvxCodecConfig& codec) {
   return codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr";
 }
 
-// No level holds a higher rate (level 6.2's High tier with the tenth that NAL units may add, H.265 A.4.2), and the
-// encoder refuses it.
-constexpr uint64_t kMaxTargetKbps = 880000;
-
-// As the user gave it: rounded to the fields, a rate above the limit could come below it.
-void CheckTargetRate(const Rates& rates, const zvxCodecConfig& codec) {
-  if (codec.rateControlMethod == kRateControlConstantQp || rates.target <= kMaxTargetKbps) return;
-  throw Refusal(TargetRateName(codec) + " " + std::to_string(rates.target) + ": no level holds a rate above " +
-                std::to_string(kMaxTargetKbps) + " kbps");
-}
-
-// The smallest with which all rates fit 16-bit fields.
-uint64_t FittingMultiplier(const Rates& rates) {
-  const uint64_t largest = std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u});
-  const uint64_t multiplier = DivideUp(largest, UINT16_MAX);
-  if (multiplier > UINT16_MAX) throw Refusal("the rate or buffer size " + std::to_string(largest) + " is too large");
-  return multiplier;
-}
-
-// Each value becomes the nearest multiple of `multiplier` that its field holds, but at least one, so that none becomes
-// unset, and for the target at most the limit.
-void SetRates(const Rates& rates, uint64_t multiplier, zvxCodecConfig& codec) {
-  const auto scaled = [&](uint64_t value, uint64_t limit = UINT64_MAX) {
-    const uint64_t nearest = (value + multiplier / 2) / multiplier;
-    return static_cast<uint16_t>(
-        value == 0 ? 0 : std::clamp<uint64_t>(nearest, 1, std::min<uint64_t>(UINT16_MAX, limit / multiplier)));
+// Judged as the user gave them: rounded to the fields, a value above its limit could come below it. Under rate control
+// a level bounds the rates and the buffer, and so the delay, which the buffer holds.
+void CheckLimits(const Rates& rates, const zvxCodecConfig& codec) {
+  const auto atMost = [](const std::string& name, uint64_t value, uint64_t limit, const std::string& holder,
+                         const std::string& unit) {
+    if (value <= limit) return;
+    throw Refusal(name + " " + std::to_string(value) + ": " + holder + " " + std::to_string(limit) + " " + unit);
   };
+  if (codec.rateControlMethod == kRateControlConstantQp) {
+    atMost("--buffer", rates.bufferSize, H265Enc::kMaxBufferSizeKB, "an output buffer below 2 GiB holds at most", "KB");
+    return;
+  }
+  atMost(TargetRateName(codec), rates.target, H265Enc::kMaxLevelKbps, "no level holds a rate above", "kbps");
+  atMost("--max-rate", rates.maximum, H265Enc::kMaxLevelKbps, "no level holds a rate above", "kbps");
+  atMost("--buffer", rates.bufferSize, H265Enc::kMaxLevelBufferKB, "no level's buffer holds more than", "KB");
+  atMost("--delay", rates.initialDelay, H265Enc::kMaxLevelBufferKB, "no level's buffer holds more than", "KB");
+}
+
+// The smallest with which all rates fit 16-bit fields. Within the limits it fits the multiplier's own field.
+uint64_t FittingMultiplier(const Rates& rates) {
+  return DivideUp<uint64_t>(std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u}),
+                            UINT16_MAX);
+}
+
+// The field for `value`: the nearest multiple of `multiplier` that it holds, but at least one, so that the value does
+// not become unset, and for a rate at most the highest that a level holds.
+uint16_t Scaled(uint64_t value, uint64_t multiplier, uint64_t limit = UINT64_MAX) {
+  const uint64_t nearest = (value + multiplier / 2) / multiplier;
+  return static_cast<uint16_t>(
+      value == 0 ? 0 : std::clamp<uint64_t>(nearest, 1, std::min<uint64_t>(UINT16_MAX, limit / multiplier)));
+}
+
+void SetRates(const Rates& rates, uint64_t multiplier, zvxCodecConfig& codec) {
   codec.rateMultiplier = static_cast<uint16_t>(multiplier);
-  codec.bufferSizeKB = scaled(rates.bufferSize);
+  codec.bufferSizeKB = Scaled(rates.bufferSize, multiplier);
   if (codec.rateControlMethod == kRateControlConstantQp) return;
-  codec.targetKbps = scaled(rates.target, kMaxTargetKbps);
-  codec.maxKbps = scaled(rates.maximum);
-  codec.initialDelayKB = scaled(rates.initialDelay);
+  codec.targetKbps = Scaled(rates.target, multiplier, H265Enc::kMaxLevelKbps);
+  codec.maxKbps = Scaled(rates.maximum, multiplier, H265Enc::kMaxLevelKbps);
+  codec.initialDelayKB = Scaled(rates.initialDelay, multiplier);
 }
 
 void SetDumpName(const std::string& file, zvxExtDumpFileNames& dump) try {
@@ -99,7 +106,7 @@ Settings SettingsOf(const Arguments& arguments, const VideoFormat& format) {
   settings.config.codec = arguments.codec;
   settings.config.codec.codecId = kCodecHevc;
   settings.config.codec.format = FrameFormatOf(format);
-  CheckTargetRate(arguments.rates, settings.config.codec);
+  CheckLimits(arguments.rates, settings.config.codec);
   SetRates(arguments.rates, FittingMultiplier(arguments.rates), settings.config.codec);
   settings.options = arguments.options;
   SetDumpName(arguments.recon, settings.dump);
@@ -166,15 +173,95 @@ std::vector<Field> FieldsOf(const Settings& settings) {
   return fields;
 }
 
+uint64_t ValueOf(const std::vector<Field>& fields, const std::string& name) {
+  return std::ranges::find(fields, name, &Field::name)->values.front();
+}
+
+// One of the four values that share the multiplier, as the user gave it.
+struct RateSetting {
+  std::string name;
+  uint64_t value;
+  const char* unit;
+
+  std::string Text() const { return name + " " + std::to_string(value); }
+};
+
+std::array<RateSetting, 4> RateSettings(const Rates& rates, const zvxCodecConfig& codec) {
+  return {{{TargetRateName(codec), rates.target, "kbps"},
+           {"--max-rate", rates.maximum, "kbps"},
+           {"--buffer", rates.bufferSize, "KB"},
+           {"--delay", rates.initialDelay, "KB"}}};
+}
+
 // The rates as the user gave them, which their scaling to the plug-in's fields may have rounded.
 std::vector<Field> FieldsAsked(const Settings& asked, const Rates& rates) {
   std::vector<Field> fields = FieldsOf(asked);
-  const std::pair<std::string, uint32_t> given[] = {{TargetRateName(asked.config.codec), rates.target},
-                                                    {"--max-rate", rates.maximum},
-                                                    {"--buffer", rates.bufferSize},
-                                                    {"--delay", rates.initialDelay}};
-  for (const auto& [name, value] : given) *std::ranges::find(fields, name, &Field::name) = Numbers(name, {value});
+  for (const RateSetting& given : RateSettings(rates, asked.config.codec)) {
+    *std::ranges::find(fields, given.name, &Field::name) = Numbers(given.name, {given.value});
+  }
   return fields;
+}
+
+// zvxenc moves a rate by no more than this part of it: a hundredth.
+constexpr uint64_t kRatePrecision = 100;
+
+bool Holds(uint64_t multiplier, uint64_t rate) {
+  const uint64_t sent = multiplier * Scaled(rate, multiplier, H265Enc::kMaxLevelKbps);
+  return kRatePrecision * (std::max(sent, rate) - std::min(sent, rate)) <= rate;
+}
+
+// With any value up to this one the multiplier holds `rate`, as every multiplier up to the one that it needs does.
+uint64_t LargestHolding(uint64_t rate) {
+  uint64_t multiplier = 1;
+  while (Holds(multiplier + 1, rate)) ++multiplier;
+  return multiplier * UINT16_MAX;
+}
+
+// Steps of `multiplier` hold every rate from this one: half a step is no more than its hundredth.
+uint64_t SmallestHeld(uint64_t multiplier) { return kRatePrecision * (multiplier / 2); }
+
+// The value that set the multiplier: the largest that Query kept, which is the user's unless Query corrected it.
+struct MultiplierSetting {
+  RateSetting setting;
+  bool corrected;
+};
+
+MultiplierSetting LargestSetting(const Rates& rates, const Settings& sent, const Settings& checked) {
+  const std::vector<Field> sentFields = FieldsOf(sent), keptFields = FieldsOf(checked);
+  const auto kept = [&](const RateSetting& setting) { return ValueOf(keptFields, setting.name); };
+  RateSetting largest = std::ranges::max(RateSettings(rates, sent.config.codec), {}, kept);
+  if (kept(largest) == ValueOf(sentFields, largest.name)) return {largest, false};
+  largest.value = kept(largest);
+  return {largest, true};
+}
+
+// Refuses a rate that the steps of the multiplier in use would move by more than a hundredth. A maximum below the
+// target needs no holding, as the encoder raises it to the target.
+void CheckRatesHeld(const Rates& rates, const Settings& sent, const Settings& checked) {
+  const uint64_t multiplier = H265Enc::RateMultiplier(sent.config.codec);
+  const std::array<RateSetting, 4> settings = RateSettings(rates, sent.config.codec);
+  for (const RateSetting& rate : {settings[0], settings[1]}) {
+    if (rate.value < std::max<uint64_t>(rates.target, 1) || Holds(multiplier, rate.value)) continue;
+    const auto [other, corrected] = LargestSetting(rates, sent, checked);
+    // A value that the encoder raised cannot be lowered.
+    const std::string smaller = corrected
+                                    ? ""
+                                    : "it is held with " + other.name + " up to " +
+                                          std::to_string(LargestHolding(rate.value)) + " " + other.unit + ", and ";
+    throw Refusal(rate.Text() + " and " + other.Text() + (corrected ? ", as the encoder corrects it," : "") +
+                  " share the encoder's 16-bit fields in steps of " + std::to_string(multiplier) +
+                  ", which would move " + rate.Text() + " by more than a hundredth: " + smaller + other.Text() +
+                  " holds " + rate.name + " from " + std::to_string(SmallestHeld(multiplier)) + " kbps");
+  }
+}
+
+// Rate control starts with no more than the buffer holds.
+std::optional<std::string> DelayAboveBuffer(const Settings& inForce) {
+  const std::vector<Field> fields = FieldsOf(inForce);
+  const uint64_t delay = ValueOf(fields, "--delay"), bufferSize = ValueOf(fields, "--buffer");
+  if (delay <= bufferSize) return std::nullopt;
+  return "--delay " + std::to_string(delay) + " is more than the buffer's " + std::to_string(bufferSize) +
+         " KB, so decoding starts with the buffer full";
 }
 
 // Query zeroes what it refuses. When it refused nothing, the settings conflict with each other or with the preset.
@@ -223,6 +310,7 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
     SetRates(arguments.rates, chosen, asked.config.codec);
     status = query();
   }
+  CheckRatesHeld(arguments.rates, asked, checked);
   if (status >= ZVX_OK) status = encoder.Init(*asked.Linked());
   const std::vector<Field> given = FieldsAsked(asked, arguments.rates);
   if (status == ZVX_E_UNSUPPORTED || status == ZVX_E_INVALID_CONFIG) Refuse(given, checked);
@@ -230,7 +318,9 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
 
   Settings inForce;
   ThrowOnFailure(encoder.Raw().GetVideoParams(inForce.Linked()), "read the encoder's settings");
-  return Corrections(given, asked, inForce);
+  std::vector<std::string> notes = Corrections(given, asked, inForce);
+  if (const std::optional<std::string> note = DelayAboveBuffer(inForce)) notes.push_back(*note);
+  return notes;
 }
 
 }  // namespace Host

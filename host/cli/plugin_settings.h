@@ -10,7 +10,7 @@
 namespace Host {
 
 // Initialises the encoder, which writes no file yet. Returns one sentence for each setting that it corrected or that
-// zvxenc rounded. Throws Refusal, naming the settings at fault, and Error.
+// zvxenc rounded, and one for a delay above the buffer. Throws Refusal, naming the settings at fault, and Error.
 std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& arguments, const VideoFormat& format);
 
 }  // namespace Host

@@ -86,6 +86,7 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
   Put("empty", Y4mFile(clip_, 0));
   Put("wide", "YUV4MPEG2 W8200 H16\nFRAME\n");
   Put("fast", Y4mFile(clip_, 1, "F240:1"));
+  Put("slow", Y4mFile(clip_, 1, "F1:3000"));
   Put("444", Y4mFile(clip_, 1, "C444"));
   const std::string oneFrame = Y4mFile(clip_, 1);
   Put("cut", oneFrame.substr(0, oneFrame.size() - 1));
@@ -102,10 +103,34 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
       {"-i @in --qp 30,31", "--qp"},
       {"-i @in --qp 30,52,30", "refuses --qp 30,52,30"},
       {"-i @in --qp 30 --cbr 100", "--cbr"},
+      {"-i @in --cbr 100 --cbr 200", "--cbr is given more than once; see --help"},
+      {"-i @in -i @in", "--input is given more than once; see --help"},
       {"-i @in --cbr 880001", "--cbr 880001: no level holds a rate above 880000 kbps"},
       {"-i @in --vbr 900000 --max-rate 65535000", "--vbr 900000: no level holds a rate above 880000 kbps"},
-      {"-i @in --vbr 880000 --max-rate 950000 --buffer 8010", "the encoder refuses --max-rate 950000"},
-      {"-i @in --max-rate 100", "--max-rate"},
+      // The limits of what the encoder holds come before any rounding to its fields.
+      {"-i @in --vbr 1 --max-rate 880001", "--max-rate 880001: no level holds a rate above 880000 kbps"},
+      {"-i @in --vbr 880000 --max-rate 950000 --buffer 8010", "--max-rate 950000: no level holds a rate above"},
+      {"-i @in --cbr 1 --buffer 2147483", "--buffer 2147483: no level's buffer holds more than 110000 KB"},
+      {"-i @in --cbr 100 --delay 99999999", "--delay 99999999: no level's buffer holds more than 110000 KB"},
+      {"-i @in --qp 30 --buffer 2147484", "--buffer 2147484: an output buffer below 2 GiB holds at most 2147483 KB"},
+      // The rates, the buffer and the delay share one multiplier, which the largest of them sets.
+      {"-i @in --vbr 1 --max-rate 880000",
+       "--vbr 1 and --max-rate 880000 share the encoder's 16-bit fields in steps of 14, which would move --vbr 1 by "
+       "more than a hundredth: it is held with --max-rate up to 65535 kbps, and --max-rate 880000 holds --vbr from "
+       "700 kbps"},
+      {"-i @in --cbr 1 --buffer 110000",
+       "--cbr 1 and --buffer 110000 share the encoder's 16-bit fields in steps of 2, which would move --cbr 1 by more "
+       "than a hundredth: it is held with --buffer up to 65535 KB, and --buffer 110000 holds --cbr from 100 kbps"},
+      {"-i @in --cbr 99 --delay 110000", "--cbr 99 and --delay 110000 share the encoder's 16-bit fields in steps of 2"},
+      {"-i @in --vbr 10 --max-rate 11 --buffer 100000",
+       "--max-rate 11 and --buffer 100000 share the encoder's 16-bit fields in steps of 2, which would move "
+       "--max-rate 11"},
+      // At a frame in 3,000 s the encoder raises the buffer to two frames of the rate, which calls for steps of 2.
+      {"-i @slow --cbr 99 --buffer 1",
+       "--cbr 99 and --buffer 75000, as the encoder corrects it, share the encoder's 16-bit fields in steps of 2, "
+       "which would move --cbr 99 by more than a hundredth: --buffer 75000 holds --cbr from 100 kbps"},
+      {"-i @in --max-rate 100", "--max-rate needs --vbr"},
+      {"-i @in --cbr 100 --max-rate 200", "--max-rate needs --vbr"},
       {"-i @in --level 4.7", "refuses --level 4.7"},
       {"-i @in --slices 16", "refuses --slices 16"},
       {"-i @in --slices 7", "--slices 7"},
@@ -153,24 +178,32 @@ TEST_F(Command, RefusesToWriteOverItsOwnFiles) {
 }
 
 TEST_F(Command, ReportsCorrectedSettings) {
-  const struct {
-    std::string arguments;
-    const char* corrections;
-    bool largeBuffer = false;  // one that a 32-bit process has no room for in its output buffer
-  } cases[] = {
+  const std::pair<std::string, const char*> cases[] = {
       {"--refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1",
        "zvxenc: corrected --ref-dist from 12 to 8\n"
        "zvxenc: corrected --refs from 9 to 4\n"
        "zvxenc: corrected --level from 1.0 to 4.0\n"
        "zvxenc: corrected Sao from on to off\n"},
-      // The largest buffer that a level holds.
-      {"--cbr 1000 --buffer 2200000", "zvxenc: corrected --buffer from 2200000 to 110000\n", true},
+      // Each within a hundredth of what was given.
+      {"--cbr 10001 --buffer 99999",
+       "zvxenc: rounded --cbr from 10001 to 10002 for the encoder's 16-bit fields, in steps of 2\n"
+       "zvxenc: rounded --buffer from 99999 to 100000 for the encoder's 16-bit fields, in steps of 2\n"},
       // The highest rate that a level holds is rounded down to a step, not above it.
       {"--cbr 880000 --buffer 8008",
        "zvxenc: rounded --cbr from 880000 to 879998 for the encoder's 16-bit fields, in steps of 14\n"},
+      // The encoder takes 131,071 in steps of 2, where zvxenc's own choice would be 3, which would move --vbr 50 by
+      // more than a hundredth. The rates are held to the steps in use.
+      {"--vbr 50 --max-rate 131071",
+       "zvxenc: rounded --max-rate from 131071 to 131070 for the encoder's 16-bit fields, in steps of 2\n"},
+      // Rate control starts with the buffer full, whether it was given or is the default of two seconds.
+      {"--cbr 100 --buffer 20 --delay 30",
+       "zvxenc: --delay 30 is more than the buffer's 20 KB, so decoding starts with the buffer full\n"},
+      {"--vbr 100 --delay 30",
+       "zvxenc: --delay 30 is more than the buffer's 25 KB, so decoding starts with the buffer full\n"},
+      // Not once the buffer is raised to two frames.
+      {"--cbr 1000 --buffer 1 --delay 5", "zvxenc: corrected --buffer from 1 to 9\n"},
   };
-  for (const auto& [arguments, corrections, largeBuffer] : cases) {
-    if (sizeof(void*) < 8 && largeBuffer) continue;
+  for (const auto& [arguments, corrections] : cases) {
     ASSERT_EQ(Run("-i @in -o @out --frames 1 " + arguments), kExitSuccess) << arguments << "\n" << log_;
     EXPECT_TRUE(log_.starts_with(std::string(corrections) + "1 frame, ")) << log_;
   }
