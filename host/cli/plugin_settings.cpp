@@ -66,6 +66,14 @@ void CheckLimits(const Rates& rates, const zvxCodecConfig& codec) {
   atMost("--max-rate", rates.maximum, H265Enc::kMaxLevelKbps, "no level holds a rate above", "kbps");
   atMost("--buffer", rates.bufferSize, H265Enc::kMaxLevelBufferKB, "no level's buffer holds more than", "KB");
   atMost("--delay", rates.initialDelay, H265Enc::kMaxLevelBufferKB, "no level's buffer holds more than", "KB");
+  // The buffer holds two frames of the target, however long a frame lasts.
+  const zvxFrameFormat& format = codec.format;
+  if (const uint64_t twoFrames = H265Enc::MinBufferKB(rates.target, format); twoFrames > H265Enc::kMaxLevelBufferKB) {
+    throw Refusal(TargetRateName(codec) + " " + std::to_string(rates.target) + " at " +
+                  std::to_string(format.frameRateNumerator) + "/" + std::to_string(format.frameRateDenominator) +
+                  " frames a second: two frames take " + std::to_string(twoFrames) +
+                  " KB, and no level's buffer holds more than " + std::to_string(H265Enc::kMaxLevelBufferKB) + " KB");
+  }
 }
 
 // The smallest with which all rates fit 16-bit fields. Within the limits it fits the multiplier's own field.

@@ -112,6 +112,9 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
       {"-i @in --vbr 880000 --max-rate 950000 --buffer 8010", "--max-rate 950000: no level holds a rate above"},
       {"-i @in --cbr 1 --buffer 2147483", "--buffer 2147483: no level's buffer holds more than 110000 KB"},
       {"-i @in --cbr 100 --delay 99999999", "--delay 99999999: no level's buffer holds more than 110000 KB"},
+      {"-i @rawcut --size 80x48 --fps 1/100000 --cbr 100",
+       "--cbr 100 at 1/100000 frames a second: two frames take 2500000 KB, and no level's buffer holds more than "
+       "110000 KB"},
       {"-i @in --qp 30 --buffer 2147484", "--buffer 2147484: an output buffer below 2 GiB holds at most 2147483 KB"},
       // The rates, the buffer and the delay share one multiplier, which the largest of them sets.
       {"-i @in --vbr 1 --max-rate 880000",
