@@ -9,6 +9,7 @@
 #include <numeric>
 #include <optional>
 #include <thread>
+#include <variant>
 
 #include "h265/src/params/config_fields.h"
 #include "host/encoder.h"
@@ -318,6 +319,82 @@ TEST(PacedHosts, AFrameThatDoesNotFitIsTheOnlyOneLostAtAnyPace) {
       EXPECT_TRUE(outcome == *first) << "the host's pace changes what it gets";
     }
   }
+}
+
+// One submission's records, which a host may build wherever it likes: the planes of a frame of kClip, its surface and
+// an output buffer of its own.
+struct HostRecords {
+  explicit HostRecords(int index) : samples(kClip.width * kClip.height * 3 / 2), bytes(1 << 20) {
+    kClip.Write(index, Planes());
+  }
+
+  zvxSurface& Describe(zvxSurface& record, uint32_t fourCC = kFourCCNv12) {
+    record.format = SmallStream(1).format;
+    record.format.fourCC = fourCC;
+    record.data = Planes();
+    return record;
+  }
+  zvxBitstreamBuffer& Describe(zvxBitstreamBuffer& record) {
+    record.data = bytes.data();
+    record.capacity = static_cast<uint32_t>(bytes.size());
+    return record;
+  }
+
+  zvxSurfaceData Planes() {
+    zvxSurfaceData planes{};
+    planes.y = samples.data();
+    planes.uv = samples.data() + kClip.width * kClip.height;
+    planes.SetPitch(kClip.width);
+    return planes;
+  }
+
+  std::vector<uint8_t> samples, bytes;
+  zvxSurface surface{};
+  zvxBitstreamBuffer bitstream{};
+};
+
+// The scheduler knows a task's records by their addresses, and a failed task's output aborts every later task that
+// names it, until the host has had the failure back. Here another encoder's output record, whose task failed and was
+// never executed, becomes the surface record of a frame that is held for reordering, whose task is then aborted.
+TEST_F(Hosted, AHeldFrameThatAnotherEncodersFailureAbortsIsReported) {
+  SmallStream holding(4), direct(1);
+  Host::Plugin a(session), b(session);
+  ASSERT_EQ(a.Init(&holding.config), ZVX_OK);
+  ASSERT_EQ(b.Init(&direct.config), ZVX_OK);
+
+  std::variant<zvxBitstreamBuffer, zvxSurface> shared;  // one record's memory, used twice
+  HostRecords failing(0), after(1);
+  zvxSyncHandle failed = 0, next = 0;
+  // Only the task looks at the FourCC.
+  ASSERT_EQ(b.SubmitFrame(nullptr, &failing.Describe(failing.surface, kFourCCYv12),
+                          &failing.Describe(shared.emplace<zvxBitstreamBuffer>()), &failed),
+            ZVX_OK);
+  // B's tasks run in turn, so the failed one is over once the next is done.
+  ASSERT_EQ(b.SubmitFrame(nullptr, &after.Describe(after.surface), &after.Describe(after.bitstream), &next), ZVX_OK);
+  ASSERT_EQ(b.ExecuteTask(next), ZVX_OK);
+
+  constexpr int kFrames = 8;
+  std::deque<HostRecords> records;
+  std::vector<zvxStatusCode> answers;  // of each submission and of each task executed
+  int written = 0;
+  for (int frame = 0;; ++frame) {
+    HostRecords& own = records.emplace_back(frame);
+    zvxSurface* surface = nullptr;
+    if (frame < kFrames) surface = &own.Describe(frame == 1 ? shared.emplace<zvxSurface>() : own.surface);
+    zvxSyncHandle task = 0;
+    const zvxStatusCode submitted = a.SubmitFrame(nullptr, surface, &own.Describe(own.bitstream), &task);
+    answers.push_back(submitted);
+    if (submitted == ZVX_E_NEED_MORE_INPUT && !surface) break;
+    if (submitted != ZVX_OK) continue;
+    answers.push_back(a.ExecuteTask(task));
+    written += own.bitstream.dataLength > 0;
+  }
+  // The loss is the only failure, and each frame is either written or reported lost.
+  EXPECT_EQ(std::ranges::count_if(answers, [](zvxStatusCode s) { return s < 0 && s != ZVX_E_NEED_MORE_INPUT; }), 1)
+      << testing::PrintToString(answers);
+  EXPECT_EQ(std::ranges::count(answers, ZVX_E_ABORTED), 1);
+  EXPECT_EQ(written, kFrames - 1);
+  EXPECT_EQ(b.ExecuteTask(failed), ZVX_E_INCOMPATIBLE_CONFIG);
 }
 
 // The library's other export hands out the object itself, whose virtual operations code the same stream.
