@@ -1,4 +1,5 @@
 // Initialisation and closing, refused submissions, and the life of handles and task objects.
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -179,6 +180,34 @@ TEST_F(Life, AHandleThatWasNeverIssuedIsBad) {
   EXPECT_EQ(Wait(finished), ZVX_OK);
 }
 
+// A host may wait for a task from several threads while a Reset of its encoder frees the failed tasks. Freed under a
+// waiter, the task's object would answer it for its next use.
+TEST_F(Life, AFailureIsNotFreedUnderAWaitForIt) {
+  Start(2);
+  constexpr int kRounds = 20, kWaiters = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    Gate fail;
+    const zvxSyncHandle task = Submit(Record({"", [&fail](uint32_t, uint32_t) {
+                                                fail.Pass();
+                                                return ZVX_E_FAILED;
+                                              }}));
+    std::array<std::atomic<zvxStatusCode>, kWaiters> answers{};
+    {
+      std::vector<std::jthread> waiters;
+      for (std::atomic<zvxStatusCode>& answer : answers) waiters.emplace_back([&] { answer = Wait(task); });
+      Linger();
+      std::atomic<bool> waited = false;
+      const std::jthread freeing([&] {
+        while (!waited) scheduler_->WaitForOwnerTasks(this);
+      });
+      fail.Open();
+      waiters.clear();
+      waited = true;
+    }
+    for (const zvxStatusCode answer : answers) ASSERT_EQ(answer, ZVX_E_FAILED) << "round " << round;
+  }
+}
+
 // After 0x3FFFFF submissions a job number comes round again, perhaps for another object.
 TEST(HandleHistory, KeepsEachUnansweredFailureUntilItsHandleIsAskedOrItsNumberComesRound) {
   HandleHistory history;
@@ -247,6 +276,36 @@ TEST_P(FreedFailure, LetsOneMoreTaskIn) {
   });
   Linger();
   EXPECT_FALSE(returned);
+  release_.Open();
+}
+
+// Without its token, a session that has freed a failure would hold one task less.
+TEST_P(FreedFailure, GivesItsTokenBack) {
+  const bool byOwner = GetParam();
+  Start(2);
+  const zvxSyncHandle failed = Submit(Record(Answering(ZVX_E_FAILED)));
+  if (byOwner) {
+    EXPECT_EQ(scheduler_->WaitForOwnerTasks(this), ZVX_OK);
+  } else {
+    EXPECT_EQ(Wait(failed), ZVX_E_FAILED);
+    scheduler_->RecycleTasks();
+    scheduler_->RecycleTasks();
+  }
+  EXPECT_EQ(Wait(failed), byOwner ? ZVX_E_FAILED : ZVX_E_BAD_HANDLE);
+
+  // Every token but one is taken by a task that waits, and the last one's submission must not wait.
+  const ZVX_TASK_RECORD held = Record(Held(""));
+  for (uint32_t task = 1; task < kMaxTasks; ++task) Submit(held);
+  Gate submitted;
+  std::atomic<bool> lost = false;
+  const std::jthread watch([&] {
+    if (submitted.Passes(kPromptMilliseconds)) return;
+    lost = true;
+    release_.Open();
+  });
+  Submit(held);
+  submitted.Open();
+  EXPECT_FALSE(lost) << "the last submission waited for a token that the freed failure kept";
   release_.Open();
 }
 
