@@ -87,16 +87,22 @@ zvxStatusCode ZVXHEVCEncoderPlugin::Close() { return ZVXVideoENCODE_Close(sessio
 
 zvxStatusCode ZVXHEVCEncoderPlugin::SubmitFrame(zvxEncodeControl* control, zvxSurface* surface,
                                                 zvxBitstreamBuffer* bitstream, zvxSyncHandle* task) {
-  return ZVXVideoENCODE_EncodeFrameAsync(session_, control, surface, bitstream, task);
+  const zvxStatusCode status = ZVXVideoENCODE_EncodeFrameAsync(session_, control, surface, bitstream, task);
+  if (status == ZVX_OK) answered_.Forget(*task);
+  return status;
 }
 
 zvxStatusCode ZVXHEVCEncoderPlugin::ExecuteTask(zvxSyncHandle task, uint32_t, uint32_t) {
-  return ZVXVideoCORE_SyncOperation(session_, task);
+  if (const std::optional<zvxStatusCode> failure = answered_.Find(task)) return *failure;
+  const zvxStatusCode status = ZVXVideoCORE_SyncOperation(session_, task);
+  answered_.Keep(task, status);
+  return status;
 }
 
 // The scheduler cannot be told which task this is, so every failure that the host has had back and not waited for
-// since is freed.
-zvxStatusCode ZVXHEVCEncoderPlugin::FreeTaskResources(zvxSyncHandle, zvxStatusCode) {
+// since is freed there; the plug-in stops answering this one.
+zvxStatusCode ZVXHEVCEncoderPlugin::FreeTaskResources(zvxSyncHandle task, zvxStatusCode) {
+  answered_.Forget(task);
   ZVXVideoCORE_RecycleTasks(session_);
   return ZVX_OK;
 }

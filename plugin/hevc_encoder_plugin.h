@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "plugin/plugin_table.h"
+#include "shared/src/answered_failures.h"
 #include "zvx/plugin.h"
 
 struct _zvxSession;
@@ -37,6 +38,7 @@ class ZVXHEVCEncoderPlugin final : public ZVXEncoderPlugin {
 
   zvxStatusCode SubmitFrame(zvxEncodeControl* control, zvxSurface* surface, zvxBitstreamBuffer* bitstream,
                             zvxSyncHandle* task) override;
+  // Answers a failure as often as asked, until FreeTaskResources of that task.
   zvxStatusCode ExecuteTask(zvxSyncHandle task, uint32_t, uint32_t) override;
   // Answers ZVX_OK whatever it is given: there is nothing that the host could do about a failure here.
   zvxStatusCode FreeTaskResources(zvxSyncHandle task, zvxStatusCode status) override;
@@ -46,4 +48,5 @@ class ZVXHEVCEncoderPlugin final : public ZVXEncoderPlugin {
 
   _zvxSession* session_ = nullptr;
   std::unique_ptr<PluginTableBlock> tables_;
+  AnsweredFailures answered_;
 };

@@ -32,7 +32,8 @@ class ZVXIScheduler : public ZVXIUnknown {
   virtual zvxStatusCode SubmitTask(const ZVX_TASK_RECORD* record, zvxSyncHandle* handle) = 0;
 
   // Waits for the task and its completion routine: ZVX_OK, the task's failure (until the task is freed, and then
-  // ZVX_E_BAD_HANDLE), or ZVX_W_STILL_RUNNING when the time is up. A limit of all ones is none.
+  // ZVX_E_BAD_HANDLE), or ZVX_W_STILL_RUNNING when the time is up. A limit of all ones is none. A handle that was never
+  // issued answers ZVX_E_BAD_HANDLE, and one whose job number has come round again names the new task.
   virtual zvxStatusCode WaitSyncPoint(zvxSyncHandle handle, uint32_t milliseconds) = 0;
 
   // Waits for the task that names `dependency` as an output, if there is one.

@@ -36,7 +36,7 @@ zvxStatusCode zvxSchedulerCore::Open() try {
   constexpr size_t kInitialDependencyEntries = 2048;
   tasks_.reserve(kMaxTasks);
   ledger_.readyToAbort.reserve(kMaxTasks);
-  freedFailures_.assign(kLastJobId + 1, false);
+  history_.Open();
   if (!dependencies_.Reserve(kInitialDependencyEntries)) return ZVX_E_OUT_OF_MEMORY;
   return tokens_.Init() == Kelp::StatusOk ? StartThreads() : ZVX_E_FAILED;
 } catch (const std::exception&) {
@@ -59,7 +59,7 @@ void zvxSchedulerCore::Close() {
   timeStatistics_ = {};
   lastJobId_ = 0;
   failedTasks_ = 0;
-  freedFailures_.clear();
+  history_.Close();
 }
 
 void zvxSchedulerCore::AbortUnfinishedTasks() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scheduler/src/dependency_table.h"
+#include "scheduler/src/handle_history.h"
 #include "scheduler/src/job_table.h"
 #include "scheduler/src/scheduler.h"
 #include "scheduler/src/scheduler_task.h"
@@ -96,7 +97,6 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   // answers nobody.
   enum class WaitKind { kAnswer, kPoll };
   zvxStatusCode Synchronize(zvxSyncHandle handle, uint32_t milliseconds, WaitKind kind = WaitKind::kAnswer);
-  zvxStatusCode EarlierUseState(Task& task, uint32_t jobId, WaitKind kind);
   zvxSyncHandle FindTaskInProgress(const void* owner);
 
   TaskList& QueueOf(uint32_t priority, bool dedicated) {
@@ -125,7 +125,5 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   TimeStatistics timeStatistics_;
   uint32_t lastJobId_ = 0;
   uint32_t failedTasks_ = 0;  // failed task objects that are not free
-  // By job number: whether that number's task failed and has been freed, until the number is drawn again. Its handle
-  // then answers ZVX_E_BAD_HANDLE, where the handle of a task that succeeded answers ZVX_OK.
-  std::vector<bool> freedFailures_;
+  HandleHistory history_;
 };

@@ -54,11 +54,11 @@ zvxStatusCode zvxSchedulerCore::Enqueue(const ZVX_TASK_RECORD& record, SourcePos
   if (!task) return ZVX_E_OUT_OF_MEMORY;
 
   lastJobId_ = NextJobId(lastJobId_);
-  freedFailures_[lastJobId_] = false;
   task->Start(WithThreadLimit(record, params_.numberOfThreads), lastJobId_, *job, source);
+  handle = task->Handle();
+  history_.Draw(handle);
   dependencies_.RegisterTaskDependencies(*task);
   QueueOf(record.priority, task->HasPolicy(ZVX_TASK_DEDICATED)).Append(*task);
-  handle = task->Handle();
   return ZVX_OK;
 }
 
@@ -96,8 +96,8 @@ void zvxSchedulerCore::FreeFailedTasks(Predicate frees) {
       failed_.Append(*task);
       continue;
     }
-    freedFailures_[task->JobId()] = true;
-    task->Free();
+    const zvxSyncHandle handle = task->Handle();
+    history_.Forget(handle, task->Free());
     freeTasks_.Append(*task);
     // While every object had failed, one token was let out already; now it stands for this object.
     if (failedTasks_-- < kMaxTasks) tokens_.Release();

@@ -18,8 +18,6 @@ void ZVX_SCHEDULER_TASK::Start(const ZVX_TASK_RECORD& record, uint32_t jobId, zv
   record_ = record;
   use_ = {.job = &job, .source = source};
   failureReported = outputsForgotten = false;
-  // The job number has come round again, and now names this use.
-  if (unanswered_.jobId == jobId) unanswered_ = {};
   jobId_ = jobId;
   state_ = ZVX_W_STILL_RUNNING;
   status_ = ZVX_ROUTINE_CONTINUE;
@@ -119,13 +117,10 @@ void ZVX_SCHEDULER_TASK::Finish(zvxStatusCode completionResult) {
   done.Set();
 }
 
-void ZVX_SCHEDULER_TASK::Free() {
-  if (!failureReported && !outputsForgotten) unanswered_ = {jobId_, state_};
+std::optional<zvxStatusCode> ZVX_SCHEDULER_TASK::Free() {
+  const bool answered = failureReported || outputsForgotten;
+  const zvxStatusCode failure = std::exchange(state_, ZVX_OK);
   jobId_ = 0;
-  state_ = status_ = ZVX_OK;
-}
-
-std::optional<zvxStatusCode> ZVX_SCHEDULER_TASK::TakeUnansweredFailure(uint32_t jobId) {
-  if (jobId == 0 || unanswered_.jobId != jobId) return std::nullopt;
-  return std::exchange(unanswered_, {}).status;
+  status_ = ZVX_OK;
+  return answered ? std::nullopt : std::optional(failure);
 }

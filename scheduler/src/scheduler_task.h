@@ -64,11 +64,9 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
   zvxStatusCode ReportedStatus() const { return use_.aborted ? ZVX_E_ABORTED : status_; }
   // Publishes the outcome to the handle's waiters and the dependants, and leaves the job.
   void Finish(zvxStatusCode completionResult);
-  // Makes a failed task's object reusable. The handle no longer names it, but a failure that no wait has answered yet
-  // is kept for the first wait on it.
-  void Free();
-  // That failure, once, for the handle of an earlier use.
-  std::optional<zvxStatusCode> TakeUnansweredFailure(uint32_t jobId);
+  // Makes a failed task's object reusable, and the handle no longer names it. Answers the failure when no wait has
+  // answered it yet.
+  std::optional<zvxStatusCode> Free();
 
   const ZVX_TASK_RECORD& Record() const { return record_; }
   uint32_t JobId() const { return jobId_; }
@@ -113,11 +111,6 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
   uint32_t& SlotMask() { return HasPolicy(ZVX_TASK_OWN_SLOTS) ? use_.slotMask : use_.job->slotMask; }
   uint32_t& WorkingCount() { return HasPolicy(ZVX_TASK_DEDICATED) ? ledger_.workingDedicated : ledger_.workingNormal; }
 
-  struct EarlierFailure {
-    uint32_t jobId = 0;
-    zvxStatusCode status = ZVX_OK;
-  };
-
   const uint32_t index_;
   Ledger& ledger_;
   uint32_t jobId_ = 0;  // 0 once the task has succeeded or been freed
@@ -125,5 +118,4 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
   zvxStatusCode status_ = ZVX_OK;  // ZVX_ROUTINE_CONTINUE while working; then ZVX_OK or the failure
   ZVX_TASK_RECORD record_ = {};
   Use use_;
-  EarlierFailure unanswered_;
 };

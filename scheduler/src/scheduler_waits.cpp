@@ -21,8 +21,10 @@ zvxStatusCode zvxSchedulerCore::Synchronize(zvxSyncHandle handle, uint32_t milli
   if (!IsInitialized()) return ZVX_E_NOT_INITIALIZED;
   ZvxAutoMutex lock(mutex_);
   Task* const task = TaskObjectOf(handle);
-  if (!task) return ZVX_E_NULL_POINTER;
-  if (task->Handle() != handle) return EarlierUseState(*task, JobIdOf(handle), kind);
+  // No object has job number 0: the number of one that is free or has succeeded.
+  if (!task || JobIdOf(handle) == 0 || task->Handle() != handle) {
+    return history_.EarlierUse(handle, kind == WaitKind::kAnswer);
+  }
 
   if (task->IsInProgress()) {
     ++task->waiters;
@@ -35,14 +37,6 @@ zvxStatusCode zvxSchedulerCore::Synchronize(zvxSyncHandle handle, uint32_t milli
   }
   if (kind == WaitKind::kAnswer) task->failureReported = task->State() < 0;
   return task->State();
-}
-
-// A task gives up its job number when it succeeds or, after it failed, when its object is freed.
-zvxStatusCode zvxSchedulerCore::EarlierUseState(Task& task, uint32_t jobId, WaitKind kind) {
-  if (kind == WaitKind::kAnswer) {
-    if (const std::optional<zvxStatusCode> failure = task.TakeUnansweredFailure(jobId)) return *failure;
-  }
-  return freedFailures_[jobId] ? ZVX_E_BAD_HANDLE : ZVX_OK;
 }
 
 zvxStatusCode zvxSchedulerCore::WaitForDependency(const void* dependency) {

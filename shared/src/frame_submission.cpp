@@ -39,8 +39,8 @@ bool IsAccepted(zvxStatusCode status) {
          status == ZVX_E_ACCEPTED_WITH_REMARK || status == ZVX_E_NEED_MORE_INPUT_SUBMITTED;
 }
 
-// The tasks of one accepted submission. Those that never reach the scheduler are completed as aborted, so that the
-// codec object releases what its check acquired.
+// The tasks of one accepted submission. Those that never reach the scheduler are completed with the scheduler's
+// refusal, so that the codec object releases what its check acquired.
 class FrameTasks {
  public:
   FrameTasks(_zvxSession& session, const FrameSubmission& frame, const CheckedFrame& checked) : session_(session) {
@@ -60,7 +60,7 @@ class FrameTasks {
     for (; submitted_ < count_; ++submitted_) {
       ZVX_TASK_RECORD& task = tasks_[submitted_];
       task.taskId = taskCounter++ + kTaskIdBase[submitted_];
-      if (zvxStatusCode status = session_.scheduler->SubmitTask(&task, &handle)) return status;
+      if (zvxStatusCode status = session_.scheduler->SubmitTask(&task, &handle)) return refusal_ = status;
     }
     return ZVX_OK;
   }
@@ -109,7 +109,7 @@ class FrameTasks {
       try {
         // A completion routine may reset state that the object's earlier tasks are still using.
         session_.WaitForEncoderTasks();
-        task.entry.completionRoutine(task.entry.routineState, task.entry.routineParam, ZVX_E_ABORTED);
+        task.entry.completionRoutine(task.entry.routineState, task.entry.routineParam, refusal_);
       } catch (...) {
         // Ignored, as the scheduler ignores it; the caller learns of the refusal.
       }
@@ -120,6 +120,9 @@ class FrameTasks {
   ZVX_TASK_RECORD tasks_[kMostTasks] = {};
   uint32_t count_ = 0;
   uint32_t submitted_ = 0;
+  // What the completion routines of the tasks that were not submitted are told. ZVX_E_ABORTED would say that a
+  // scheduler gave them up, which the host could not see.
+  zvxStatusCode refusal_ = ZVX_E_FAILED;
 };
 
 }  // namespace

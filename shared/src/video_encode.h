@@ -38,8 +38,9 @@ class VideoENCODE {
   // on the next, and the last on CheckFrame; an entry left without a routine has its task call EncodeFrame.
   //
   // Once a check has accepted a submission, the completion routine of each entry with a routine runs exactly once, and
-  // is the place to release what the check acquired. When the scheduler refuses the task, it runs with ZVX_E_ABORTED on
-  // the submitting thread, after the object's earlier tasks have ended.
+  // is the place to release what the check acquired. When the scheduler refuses the task, it runs with the refusal (the
+  // status that the host is answered, a warning such as ZVX_W_SCHEDULER_FULL included) on the submitting thread, after
+  // the object's earlier tasks have ended; ZVX_E_ABORTED always means that a scheduler gave up a task it had accepted.
   virtual zvxStatusCode CheckFrameTasksEx(zvxEncodeControl* control, zvxSurface* surface, zvxBitstreamBuffer* bitstream,
                                           zvxSurface** reordered, zvxEncodeInternalParams* internal,
                                           ZVX_TASK_ENTRY* entries, uint32_t* entryCount, void** flag);

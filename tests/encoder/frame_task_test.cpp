@@ -140,14 +140,32 @@ TEST_F(FrameTask, RefusedSubmissionsChangeNothing) {
     EXPECT_EQ(Check(submissions.back()), expected) << submissions.size();
   }
 
-  // Nor do those that the scheduler refuses.
-  Submit(ZVX_OK).Complete(ZVX_E_ABORTED);
+  // Nor do those that the scheduler refuses, whose completion routines are told the refusal.
+  Submit(ZVX_OK).Complete(ZVX_E_OUT_OF_MEMORY);
   EXPECT_EQ(Submit(ZVX_OK).Run(), ZVX_OK);
-  Submit(kHeld).Complete(ZVX_E_ABORTED);
+  Submit(kHeld).Complete(ZVX_W_SCHEDULER_FULL);
   EXPECT_EQ(Submit(kHeld).Run(), ZVX_OK);
   ASSERT_EQ(Check(Next(), true), ZVX_OK);
-  submissions.back().Complete(ZVX_E_ABORTED);
+  submissions.back().Complete(ZVX_E_OUT_OF_MEMORY);
   EXPECT_EQ(Drain().size(), 1u);
+}
+
+// The scheduler gives up a task when a task that made one of its inputs failed, which may be any task of the session.
+TEST_F(FrameTask, AHeldFrameThatTheSchedulerGivesUpIsReportedWhateverFailedBeforeIt) {
+  Init(2);
+  EXPECT_EQ(Submit(ZVX_OK).Run(), ZVX_OK);
+  Submit(kHeld).Complete(ZVX_E_ABORTED);
+  EXPECT_EQ(Submit(kHeld).Run(), ZVX_OK) << "the lost frame is no longer counted";
+  Submission& reporter = Submit(ZVX_OK);
+  EXPECT_EQ(reporter.Run(), ZVX_E_ABORTED);
+  EXPECT_EQ(reporter.Units(), "");
+  EXPECT_EQ(Drain(), (Frames{3, 2}));
+
+  // A task with a handle reports its own loss.
+  Submission& own = Submit(kHeld);
+  EXPECT_EQ(own.Run(), ZVX_OK);
+  Submit(ZVX_OK).Complete(ZVX_E_ABORTED);
+  EXPECT_EQ(Drain(), Frames{own.surface.data.timeStamp}) << "and no other task does";
 }
 
 // Two seconds at 3 kbps take less than a KB, and still the buffer demands room for them, held frames included.

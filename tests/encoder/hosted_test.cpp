@@ -8,11 +8,14 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <thread>
+#include <variant>
 
 #include "h265/src/params/config_fields.h"
 #include "host/encoder.h"
 #include "host/surface_pool.h"
+#include "scheduler/src/sync_handle.h"
 #include "tests/encoder/small_stream.h"
 #include "tests/support/encoded_stream.h"
 #include "tests/support/scratch_folder.h"
@@ -317,6 +320,194 @@ TEST(PacedHosts, AFrameThatDoesNotFitIsTheOnlyOneLostAtAnyPace) {
       if (!first) first = outcome;
       EXPECT_TRUE(outcome == *first) << "the host's pace changes what it gets";
     }
+  }
+}
+
+// One submission's records, which a host may build wherever it likes: the planes of a frame of kClip, its surface and
+// an output buffer of its own.
+struct HostRecords {
+  explicit HostRecords(int index) : samples(kClip.width * kClip.height * 3 / 2), bytes(1 << 20) {
+    kClip.Write(index, Planes());
+  }
+
+  zvxSurface& Describe(zvxSurface& record, uint32_t fourCC = kFourCCNv12) {
+    record.format = SmallStream(1).format;
+    record.format.fourCC = fourCC;
+    record.data = Planes();
+    return record;
+  }
+  zvxBitstreamBuffer& Describe(zvxBitstreamBuffer& record) {
+    record.data = bytes.data();
+    record.capacity = static_cast<uint32_t>(bytes.size());
+    return record;
+  }
+
+  zvxSurfaceData Planes() {
+    zvxSurfaceData planes{};
+    planes.y = samples.data();
+    planes.uv = samples.data() + kClip.width * kClip.height;
+    planes.SetPitch(kClip.width);
+    return planes;
+  }
+
+  std::vector<uint8_t> samples, bytes;
+  zvxSurface surface{};
+  zvxBitstreamBuffer bitstream{};
+};
+
+// The scheduler knows a task's records by their addresses, and a failed task's output aborts every later task that
+// names it, until the host has had the failure back. Here another encoder's output record, whose task failed and was
+// never executed, becomes the surface record of a frame that is held for reordering, whose task is then aborted.
+TEST_F(Hosted, AHeldFrameThatAnotherEncodersFailureAbortsIsReported) {
+  SmallStream holding(4), direct(1);
+  Host::Plugin a(session), b(session);
+  ASSERT_EQ(a.Init(&holding.config), ZVX_OK);
+  ASSERT_EQ(b.Init(&direct.config), ZVX_OK);
+
+  std::variant<zvxBitstreamBuffer, zvxSurface> shared;  // one record's memory, used twice
+  HostRecords failing(0), after(1);
+  zvxSyncHandle failed = 0, next = 0;
+  // Only the task looks at the FourCC.
+  ASSERT_EQ(b.SubmitFrame(nullptr, &failing.Describe(failing.surface, kFourCCYv12),
+                          &failing.Describe(shared.emplace<zvxBitstreamBuffer>()), &failed),
+            ZVX_OK);
+  // B's tasks run in turn, so the failed one is over once the next is done.
+  ASSERT_EQ(b.SubmitFrame(nullptr, &after.Describe(after.surface), &after.Describe(after.bitstream), &next), ZVX_OK);
+  ASSERT_EQ(b.ExecuteTask(next), ZVX_OK);
+
+  constexpr int kFrames = 8;
+  std::deque<HostRecords> records;
+  std::vector<zvxStatusCode> answers;  // of each submission and of each task executed
+  int written = 0;
+  for (int frame = 0;; ++frame) {
+    HostRecords& own = records.emplace_back(frame);
+    zvxSurface* surface = nullptr;
+    if (frame < kFrames) surface = &own.Describe(frame == 1 ? shared.emplace<zvxSurface>() : own.surface);
+    zvxSyncHandle task = 0;
+    const zvxStatusCode submitted = a.SubmitFrame(nullptr, surface, &own.Describe(own.bitstream), &task);
+    answers.push_back(submitted);
+    if (submitted == ZVX_E_NEED_MORE_INPUT && !surface) break;
+    if (submitted != ZVX_OK) continue;
+    answers.push_back(a.ExecuteTask(task));
+    written += own.bitstream.dataLength > 0;
+  }
+  // The loss is the only failure, and each frame is either written or reported lost.
+  EXPECT_EQ(std::ranges::count_if(answers, [](zvxStatusCode s) { return s < 0 && s != ZVX_E_NEED_MORE_INPUT; }), 1)
+      << testing::PrintToString(answers);
+  EXPECT_EQ(std::ranges::count(answers, ZVX_E_ABORTED), 1);
+  EXPECT_EQ(written, kFrames - 1);
+  EXPECT_EQ(b.ExecuteTask(failed), ZVX_E_INCOMPATIBLE_CONFIG);
+}
+
+// A plug-in object that a test may call as a careless host would.
+class PluginObject {
+ public:
+  PluginObject(const Host::Session& session, zvxVideoConfig& config)
+      : object_(static_cast<ZVXEncoderPlugin*>(session.CreateEncoderPlugin())) {
+    EXPECT_EQ(object_->InitPlugin(session.Callbacks()), ZVX_OK);
+    EXPECT_EQ(object_->Init(&config), ZVX_OK);
+  }
+  PluginObject(const PluginObject&) = delete;
+  PluginObject& operator=(const PluginObject&) = delete;
+  ~PluginObject() {
+    EXPECT_EQ(object_->ClosePlugin(), ZVX_OK);
+    object_->Release();
+  }
+
+  ZVXEncoderPlugin* operator->() const { return object_; }
+
+  // The task of one frame, in records of its own that live as long as this object.
+  zvxSyncHandle Submit(uint32_t fourCC = kFourCCNv12) {
+    HostRecords& own = records_.emplace_back(static_cast<int>(records_.size()));
+    zvxSyncHandle task = 0;
+    EXPECT_EQ(object_->SubmitFrame(nullptr, &own.Describe(own.surface, fourCC), &own.Describe(own.bitstream), &task),
+              ZVX_OK);
+    return task;
+  }
+  // Only the task looks at the FourCC.
+  zvxSyncHandle SubmitFailing() { return Submit(kFourCCYv12); }
+  zvxStatusCode Execute(zvxSyncHandle task) { return object_->ExecuteTask(task, 0, 0); }
+  void Free(zvxSyncHandle task) { EXPECT_EQ(object_->FreeTaskResources(task, ZVX_OK), ZVX_OK); }
+
+ private:
+  ZVXEncoderPlugin* const object_;
+  std::deque<HostRecords> records_;
+};
+
+// Whatever other tasks of the session are executed and freed, and whatever frees the failed task in the scheduler.
+TEST_F(Hosted, AFailureIsAnsweredAsOftenAsAskedUntilItsTaskIsFreed) {
+  SmallStream settings(1);
+  PluginObject careful(session, settings.config), other(session, settings.config);
+  const zvxSyncHandle executed = careful.SubmitFailing();
+  EXPECT_EQ(careful.Execute(executed), ZVX_E_INCOMPATIBLE_CONFIG);
+  for (PluginObject* plugin : {&careful, &other}) {
+    const zvxSyncHandle succeeded = plugin->Submit();
+    EXPECT_EQ(plugin->Execute(succeeded), ZVX_OK);
+    plugin->Free(succeeded);
+    EXPECT_EQ(careful.Execute(executed), ZVX_E_INCOMPATIBLE_CONFIG);
+  }
+  careful.Free(executed);
+  EXPECT_EQ(careful.Execute(executed), ZVX_E_BAD_HANDLE);
+
+  // The Reset frees it before the host has executed it.
+  const zvxSyncHandle reset = careful.SubmitFailing();
+  EXPECT_EQ(careful->Reset(&settings.config), ZVX_OK);
+  for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(careful.Execute(reset), ZVX_E_INCOMPATIBLE_CONFIG);
+  careful.Free(reset);
+  EXPECT_EQ(careful.Execute(reset), ZVX_E_BAD_HANDLE);
+  EXPECT_EQ(careful.Execute(0xDEADBC00), ZVX_E_BAD_HANDLE) << "never issued";
+}
+
+// Careless hosts with several encoders on one session. Each submits frames, of which some fail, executes its tasks in
+// any order and as often as it likes, frees some of them, and resets its encoder now and then. Every answer must be the
+// guide's: ZVX_OK for a task that succeeded, a failure until the host has freed its task after an answer, and
+// ZVX_E_BAD_HANDLE from then on and for a handle that was never issued.
+TEST_F(Hosted, CarelessHostsGetTheAnswersThatTheGuidePromises) {
+  struct Task {
+    zvxSyncHandle handle;
+    zvxStatusCode status;
+    bool answered = false;
+    bool freed = false;  // after an answer
+  };
+  struct Encoder {
+    std::unique_ptr<PluginObject> plugin;
+    std::vector<Task> tasks;
+  };
+  SmallStream settings(1);
+  for (const int encoders : {2, 4}) {
+    std::mt19937 random(encoders);
+    std::vector<Encoder> hosts(encoders);
+    for (Encoder& host : hosts) host.plugin = std::make_unique<PluginObject>(session, settings.config);
+    int checks = 0, wrong = 0;
+    uint32_t lastJobId = 0;
+    const auto check = [&](zvxStatusCode answer, zvxStatusCode expected) {
+      ++checks;
+      wrong += answer != expected;
+    };
+    for (int step = 0; step < 2500; ++step) {
+      Encoder& host = hosts[random() % encoders];
+      const uint32_t action = random() % 100;
+      if (action < 35) {
+        const bool fails = random() % 3 == 0;
+        const zvxSyncHandle task = fails ? host.plugin->SubmitFailing() : host.plugin->Submit();
+        host.tasks.push_back({task, fails ? ZVX_E_INCOMPATIBLE_CONFIG : ZVX_OK});
+        lastJobId = std::max(lastJobId, JobIdOf(task));
+      } else if (host.tasks.empty()) {
+        continue;
+      } else if (Task& task = host.tasks[random() % host.tasks.size()]; action < 75) {
+        check(host.plugin->Execute(task.handle), task.freed ? ZVX_E_BAD_HANDLE : task.status);
+        task.answered = true;
+      } else if (action < 95) {
+        host.plugin->Free(task.handle);
+        task.freed = task.answered && task.status < ZVX_OK;
+      } else if (action < 98) {
+        EXPECT_EQ((*host.plugin)->Reset(&settings.config), ZVX_OK);
+      } else {
+        check(host.plugin->Execute(MakeSyncHandle(lastJobId + 1 + random() % 1000, random() % kMaxTasks)),
+              ZVX_E_BAD_HANDLE);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checks << " answers with " << encoders << " encoders";
   }
 }
 

@@ -328,7 +328,7 @@ TEST_F(Submissions, ARefusedTaskIsCompletedOnceAfterTheRunningOnes) {
   EXPECT_EQ(Submit({&first, &second}), ZVX_W_SCHEDULER_FULL);
   EXPECT_EQ(handle, kUnwritten);
   EXPECT_EQ(first.completedWith, ZVX_OK);
-  EXPECT_EQ(second.completedWith, ZVX_E_ABORTED);
+  EXPECT_EQ(second.completedWith, ZVX_W_SCHEDULER_FULL) << "the refusal, which the host is answered";
 
   // When the first of two is refused, neither is submitted and both are completed.
   scheduler.refuseNumber = 3;

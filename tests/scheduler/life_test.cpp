@@ -1,7 +1,9 @@
 // Initialisation and closing, refused submissions, and the life of handles and task objects.
+#include <array>
 #include <atomic>
 #include <vector>
 
+#include "scheduler/src/handle_history.h"
 #include "scheduler/src/sync_handle.h"
 #include "tests/scheduler/scheduler_fixture.h"
 
@@ -42,7 +44,7 @@ TEST_F(Life, ReferencesAndInitialisation) {
   EXPECT_EQ(scheduler_->SetPerformanceHint(2), ZVX_OK);
   EXPECT_EQ(scheduler_->SetPerformanceHint(3), ZVX_E_FAILED);
   EXPECT_EQ(Wait(0), ZVX_E_NULL_POINTER);
-  EXPECT_EQ(Wait(MakeSyncHandle(1, 5)), ZVX_E_NULL_POINTER);
+  EXPECT_EQ(Wait(MakeSyncHandle(1, 5)), ZVX_E_BAD_HANDLE);
   EXPECT_EQ(scheduler_->WaitForOwnerTasks(nullptr), ZVX_E_NULL_POINTER);
 }
 
@@ -142,27 +144,103 @@ TEST_F(Life, AFailureThatTheWaitForItsOwnerFreesIsAnsweredOnce) {
   EXPECT_EQ(Wait(failed), ZVX_E_BAD_HANDLE);
 }
 
-// After 0x3FFFFF submissions a job number comes round again, perhaps to the same object.
-TEST_F(SchedulerTask, KeepsAnUnansweredFailureForItsOwnHandleAlone) {
-  const auto use = [&](uint32_t jobId, zvxStatusCode result) {
-    task.Start(record, jobId, job, {});
-    zvxSchedulerCallRecord call;
-    ASSERT_TRUE(task.TryTakeTask(call, 0, 0));
-    call.result = result;
-    task.EndCall(call);
-    task.Finish(ZVX_OK);
-  };
+// Reset, Close and a refused submission may free any number of failures before the host executes them, also several
+// of one task object.
+TEST_F(Life, EveryFailureThatTheWaitForItsOwnerFreesIsAnsweredOnce) {
+  Start(2);
+  const zvxSyncHandle first = Submit(Record(Answering(ZVX_E_INCOMPATIBLE_CONFIG)));
+  EXPECT_EQ(scheduler_->WaitForOwnerTasks(this), ZVX_OK);
+  const zvxSyncHandle second = Submit(Record(Answering(ZVX_E_BUFFER_TOO_SMALL)));
+  ASSERT_EQ(TaskIndexOf(second), TaskIndexOf(first));
+  EXPECT_EQ(scheduler_->WaitForOwnerTasks(this), ZVX_OK);
+  for (const auto& [handle, failure] :
+       {std::pair(first, ZVX_E_INCOMPATIBLE_CONFIG), {second, ZVX_E_BUFFER_TOO_SMALL}}) {
+    EXPECT_EQ(Wait(handle), failure);
+    EXPECT_EQ(Wait(handle), ZVX_E_BAD_HANDLE);
+  }
+}
 
-  use(7, ZVX_E_FAILED);
-  task.Free();
-  EXPECT_EQ(task.TakeUnansweredFailure(6), std::nullopt);
-  EXPECT_EQ(task.TakeUnansweredFailure(7), ZVX_E_FAILED);
-  EXPECT_EQ(task.TakeUnansweredFailure(7), std::nullopt);
+// A handle names one job number drawn for one task object. Any other is none of the host's.
+TEST_F(Life, AHandleThatWasNeverIssuedIsBad) {
+  Start(2);
+  const zvxSyncHandle held = Submit(Record(Held("")));
+  const zvxSyncHandle finished = Submit(Record({}));
+  ASSERT_EQ(Wait(finished), ZVX_OK);
+  const zvxSyncHandle neverIssued[] = {0x7FFFFC00,
+                                       0xFFFFFC00,
+                                       0xFA400,
+                                       0xDEADBC00,
+                                       MakeSyncHandle(0, TaskIndexOf(finished)),
+                                       MakeSyncHandle(JobIdOf(finished), TaskIndexOf(held)),
+                                       MakeSyncHandle(JobIdOf(held), TaskIndexOf(finished)),
+                                       MakeSyncHandle(JobIdOf(finished), kMaxTasks - 1)};
+  for (const zvxSyncHandle handle : neverIssued) EXPECT_EQ(Wait(handle), ZVX_E_BAD_HANDLE) << std::hex << handle;
+  release_.Open();
+  EXPECT_EQ(Wait(held), ZVX_OK);
+  EXPECT_EQ(Wait(finished), ZVX_OK);
+}
 
-  use(9, ZVX_E_ABORTED);
-  task.Free();
-  use(9, ZVX_OK);
-  EXPECT_EQ(task.TakeUnansweredFailure(9), std::nullopt);
+// A host may wait for a task from several threads while a Reset of its encoder frees the failed tasks. Freed under a
+// waiter, the task's object would answer it for its next use.
+TEST_F(Life, AFailureIsNotFreedUnderAWaitForIt) {
+  Start(2);
+  constexpr int kRounds = 20, kWaiters = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    Gate fail;
+    const zvxSyncHandle task = Submit(Record({"", [&fail](uint32_t, uint32_t) {
+                                                fail.Pass();
+                                                return ZVX_E_FAILED;
+                                              }}));
+    std::array<std::atomic<zvxStatusCode>, kWaiters> answers{};
+    {
+      std::vector<std::jthread> waiters;
+      for (std::atomic<zvxStatusCode>& answer : answers) waiters.emplace_back([&] { answer = Wait(task); });
+      Linger();
+      std::atomic<bool> waited = false;
+      const std::jthread freeing([&] {
+        while (!waited) scheduler_->WaitForOwnerTasks(this);
+      });
+      fail.Open();
+      waiters.clear();
+      waited = true;
+    }
+    for (const zvxStatusCode answer : answers) ASSERT_EQ(answer, ZVX_E_FAILED) << "round " << round;
+  }
+}
+
+// After 0x3FFFFF submissions a job number comes round again, perhaps for another object.
+TEST(HandleHistory, KeepsEachUnansweredFailureUntilItsHandleIsAskedOrItsNumberComesRound) {
+  HandleHistory history;
+  history.Open();
+  const zvxSyncHandle freed = MakeSyncHandle(7, 3), unanswered = MakeSyncHandle(8, 3), reused = MakeSyncHandle(7, 5);
+  history.Draw(freed);
+  EXPECT_EQ(history.EarlierUse(freed, /*answers=*/true), ZVX_OK);
+  history.Forget(freed, std::nullopt);
+  EXPECT_EQ(history.EarlierUse(freed, true), ZVX_E_BAD_HANDLE);
+
+  history.Draw(unanswered);
+  history.Forget(unanswered, ZVX_E_INCOMPATIBLE_CONFIG);
+  EXPECT_EQ(history.EarlierUse(unanswered, /*answers=*/false), ZVX_E_INCOMPATIBLE_CONFIG) << "a poll answers nobody";
+  EXPECT_EQ(history.EarlierUse(unanswered, true), ZVX_E_INCOMPATIBLE_CONFIG);
+  EXPECT_EQ(history.EarlierUse(unanswered, true), ZVX_E_BAD_HANDLE);
+
+  // Any status of the library is kept as it is.
+  const std::pair<zvxStatusCode, zvxStatusCode> kept[] = {{ZVX_E_FAILED, ZVX_E_FAILED},
+                                                          {ZVX_E_INCONSISTENT, ZVX_E_INCONSISTENT},
+                                                          {zvxStatusCode{-61}, zvxStatusCode{-61}},
+                                                          {zvxStatusCode{-62}, ZVX_E_FAILED},
+                                                          {ZVX_E_NEED_MORE_INPUT_SUBMITTED, ZVX_E_FAILED}};
+  for (const auto& [failure, answer] : kept) {
+    history.Draw(unanswered);
+    history.Forget(unanswered, failure);
+    EXPECT_EQ(history.EarlierUse(unanswered, true), answer) << failure;
+  }
+
+  history.Draw(freed);
+  history.Forget(freed, ZVX_E_ABORTED);
+  history.Draw(reused);
+  EXPECT_EQ(history.EarlierUse(freed, true), ZVX_E_BAD_HANDLE);
+  EXPECT_EQ(history.EarlierUse(reused, true), ZVX_OK);
 }
 
 // However a failure is freed, it lets one more task in, also after every object has failed.
@@ -198,6 +276,36 @@ TEST_P(FreedFailure, LetsOneMoreTaskIn) {
   });
   Linger();
   EXPECT_FALSE(returned);
+  release_.Open();
+}
+
+// Without its token, a session that has freed a failure would hold one task less.
+TEST_P(FreedFailure, GivesItsTokenBack) {
+  const bool byOwner = GetParam();
+  Start(2);
+  const zvxSyncHandle failed = Submit(Record(Answering(ZVX_E_FAILED)));
+  if (byOwner) {
+    EXPECT_EQ(scheduler_->WaitForOwnerTasks(this), ZVX_OK);
+  } else {
+    EXPECT_EQ(Wait(failed), ZVX_E_FAILED);
+    scheduler_->RecycleTasks();
+    scheduler_->RecycleTasks();
+  }
+  EXPECT_EQ(Wait(failed), byOwner ? ZVX_E_FAILED : ZVX_E_BAD_HANDLE);
+
+  // Every token but one is taken by a task that waits, and the last one's submission must not wait.
+  const ZVX_TASK_RECORD held = Record(Held(""));
+  for (uint32_t task = 1; task < kMaxTasks; ++task) Submit(held);
+  Gate submitted;
+  std::atomic<bool> lost = false;
+  const std::jthread watch([&] {
+    if (submitted.Passes(kPromptMilliseconds)) return;
+    lost = true;
+    release_.Open();
+  });
+  Submit(held);
+  submitted.Open();
+  EXPECT_FALSE(lost) << "the last submission waited for a token that the freed failure kept";
   release_.Open();
 }
 

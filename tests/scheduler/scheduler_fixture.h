@@ -16,6 +16,9 @@
 
 // Long enough for the slowest machine, and short of hanging the test run.
 inline constexpr uint32_t kPatienceMilliseconds = 30'000;
+// For a call that has nothing to wait for: long enough for the slowest machine to make it, and so short that a test of
+// it fails promptly when the call waits after all.
+inline constexpr uint32_t kPromptMilliseconds = 3'000;
 
 // Gives the scheduler the time to do something that it should not.
 inline void Linger() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
@@ -25,7 +28,9 @@ class Gate {
  public:
   Gate() { event_.Init(/*manualReset=*/true, /*initiallySet=*/false); }
   void Open() { event_.Set(); }
-  void Pass() { EXPECT_EQ(event_.Wait(kPatienceMilliseconds), Kelp::StatusOk); }
+  void Pass() { EXPECT_TRUE(Passes(kPatienceMilliseconds)); }
+  // False when it stays shut that long.
+  bool Passes(uint32_t milliseconds) { return event_.Wait(milliseconds) == Kelp::StatusOk; }
 
  private:
   Kelp::Event event_;

@@ -57,8 +57,7 @@ class ZVXVideoENCODEH265 final : public VideoENCODE {
     InputSurfaces input;
     WorkerRegion region;
     std::unique_ptr<H265Encoder> encoder;
-    std::optional<FrameHolding> holding;       // made for the encoder, which decides whether it looks ahead
-    std::atomic<bool> lastTaskFailed = false;  // a host's scheduler may then abort the tasks behind it
+    std::optional<FrameHolding> holding;  // made for the encoder, which decides whether it looks ahead
   };
 
   struct EncodeTask;

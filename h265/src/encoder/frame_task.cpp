@@ -108,14 +108,12 @@ zvxStatusCode ZVXVideoENCODEH265::CompleteEncodeTask(void* state, void* param, z
   if (!state || !param) return ZVX_E_NULL_POINTER;
   auto& codec = *static_cast<ZVXVideoENCODEH265*>(state);
   const std::unique_ptr<EncodeTask> task(static_cast<EncodeTask*>(param));
-  Stream& stream = *codec.stream_;
-  if (task->owned) {
-    stream.lastTaskFailed = status < ZVX_OK;
-    return ZVX_OK;
-  }
+  if (task->owned) return ZVX_OK;
 
-  // The task never ran. The host has seen a refusal, but it cannot see that a failure took a held frame with it.
-  if (stream.lastTaskFailed && !task->bitstream) stream.holding->DeferFailure(ZVX_E_ABORTED);
+  // The task never ran. The host has seen a refusal, but nothing tells it that a scheduler gave up a held frame, which
+  // whatever failed before it may have done: a task of this stream, or one of any stream whose output record lay where
+  // the frame's surface record does now.
+  if (status == ZVX_E_ABORTED && !task->bitstream) codec.stream_->holding->DeferFailure(ZVX_E_ABORTED);
   if (task->surface) codec.ReleaseSurface(*task->surface);
   codec.CancelSubmission(*task);
   return ZVX_OK;
