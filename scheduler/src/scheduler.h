@@ -32,8 +32,10 @@ class ZVXIScheduler : public ZVXIUnknown {
   virtual zvxStatusCode SubmitTask(const ZVX_TASK_RECORD* record, zvxSyncHandle* handle) = 0;
 
   // Waits for the task and its completion routine: ZVX_OK, the task's failure (until the task is freed, and then
-  // ZVX_E_BAD_HANDLE), or ZVX_W_STILL_RUNNING when the time is up. A limit of all ones is none. A handle that was never
-  // issued answers ZVX_E_BAD_HANDLE, and one whose job number has come round again names the new task.
+  // ZVX_E_BAD_HANDLE), or ZVX_W_STILL_RUNNING when the time is up. A limit of all ones is none. A failure freed before
+  // any wait answered it is answered once, within the next 131,072 submissions. A handle whose job number was never
+  // drawn, or was drawn for another task object within the last 131,072 submissions, answers ZVX_E_BAD_HANDLE; one
+  // whose job number has come round again names the new task.
   virtual zvxStatusCode WaitSyncPoint(zvxSyncHandle handle, uint32_t milliseconds) = 0;
 
   // Waits for the task that names `dependency` as an output, if there is one.

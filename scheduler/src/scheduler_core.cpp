@@ -36,7 +36,6 @@ zvxStatusCode zvxSchedulerCore::Open() try {
   constexpr size_t kInitialDependencyEntries = 2048;
   tasks_.reserve(kMaxTasks);
   ledger_.readyToAbort.reserve(kMaxTasks);
-  history_.Open();
   if (!dependencies_.Reserve(kInitialDependencyEntries)) return ZVX_E_OUT_OF_MEMORY;
   return tokens_.Init() == Kelp::StatusOk ? StartThreads() : ZVX_E_FAILED;
 } catch (const std::exception&) {
@@ -57,9 +56,8 @@ void zvxSchedulerCore::Close() {
   dependencies_.Clear();
   jobs_.Clear();
   timeStatistics_ = {};
-  lastJobId_ = 0;
   failedTasks_ = 0;
-  history_.Close();
+  history_.Clear();
 }
 
 void zvxSchedulerCore::AbortUnfinishedTasks() {

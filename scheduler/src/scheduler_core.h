@@ -123,7 +123,6 @@ class zvxSchedulerCore final : public ZVXIScheduler {
   DependencyTable dependencies_;
   JobTable jobs_;
   TimeStatistics timeStatistics_;
-  uint32_t lastJobId_ = 0;
   uint32_t failedTasks_ = 0;  // failed task objects that are not free
   HandleHistory history_;
 };

@@ -50,13 +50,12 @@ zvxStatusCode zvxSchedulerCore::AddTask(const ZVX_TASK_RECORD* record, zvxSyncHa
 zvxStatusCode zvxSchedulerCore::Enqueue(const ZVX_TASK_RECORD& record, SourcePosition source, zvxSyncHandle& handle) {
   zvxSchedulerJob* job = nullptr;
   if (const zvxStatusCode status = jobs_.FindOrAddJob(record, job); status != ZVX_OK) return status;
-  Task* const task = dependencies_.Reserve(kTaskDependencies) ? AllocTaskObject() : nullptr;
+  const bool reserved = dependencies_.Reserve(kTaskDependencies) && history_.ReserveDrawing();
+  Task* const task = reserved ? AllocTaskObject() : nullptr;
   if (!task) return ZVX_E_OUT_OF_MEMORY;
 
-  lastJobId_ = NextJobId(lastJobId_);
-  task->Start(WithThreadLimit(record, params_.numberOfThreads), lastJobId_, *job, source);
-  handle = task->Handle();
-  history_.Draw(handle);
+  handle = history_.Draw(task->Index());
+  task->Start(WithThreadLimit(record, params_.numberOfThreads), JobIdOf(handle), *job, source);
   dependencies_.RegisterTaskDependencies(*task);
   QueueOf(record.priority, task->HasPolicy(ZVX_TASK_DEDICATED)).Append(*task);
   return ZVX_OK;
@@ -97,7 +96,7 @@ void zvxSchedulerCore::FreeFailedTasks(Predicate frees) {
       continue;
     }
     const zvxSyncHandle handle = task->Handle();
-    history_.Forget(handle, task->Free());
+    history_.RecordFreedFailure(handle, task->Free());
     freeTasks_.Append(*task);
     // While every object had failed, one token was let out already; now it stands for this object.
     if (failedTasks_-- < kMaxTasks) tokens_.Release();

@@ -69,6 +69,7 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
   std::optional<zvxStatusCode> Free();
 
   const ZVX_TASK_RECORD& Record() const { return record_; }
+  uint32_t Index() const { return index_; }
   uint32_t JobId() const { return jobId_; }
   zvxSyncHandle Handle() const { return MakeSyncHandle(jobId_, index_); }
   // ZVX_W_STILL_RUNNING while in progress; then ZVX_OK or the failure.

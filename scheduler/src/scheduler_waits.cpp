@@ -23,7 +23,7 @@ zvxStatusCode zvxSchedulerCore::Synchronize(zvxSyncHandle handle, uint32_t milli
   Task* const task = TaskObjectOf(handle);
   // No object has job number 0: the number of one that is free or has succeeded.
   if (!task || JobIdOf(handle) == 0 || task->Handle() != handle) {
-    return history_.EarlierUse(handle, kind == WaitKind::kAnswer);
+    return kind == WaitKind::kAnswer ? history_.TakeAnswerOf(handle) : history_.AnswerOf(handle);
   }
 
   if (task->IsInProgress()) {

@@ -208,39 +208,94 @@ TEST_F(Life, AFailureIsNotFreedUnderAWaitForIt) {
   }
 }
 
+zvxSyncHandle Draw(HandleHistory& history, uint32_t taskIndex) {
+  EXPECT_TRUE(history.ReserveDrawing());
+  return history.Draw(taskIndex);
+}
+
+void DrawMany(HandleHistory& history, uint32_t count, uint32_t taskIndex) {
+  for (uint32_t drawing = 0; drawing < count; ++drawing) Draw(history, taskIndex);
+}
+
 // After 0x3FFFFF submissions a job number comes round again, perhaps for another object.
 TEST(HandleHistory, KeepsEachUnansweredFailureUntilItsHandleIsAskedOrItsNumberComesRound) {
   HandleHistory history;
-  history.Open();
-  const zvxSyncHandle freed = MakeSyncHandle(7, 3), unanswered = MakeSyncHandle(8, 3), reused = MakeSyncHandle(7, 5);
-  history.Draw(freed);
-  EXPECT_EQ(history.EarlierUse(freed, /*answers=*/true), ZVX_OK);
-  history.Forget(freed, std::nullopt);
-  EXPECT_EQ(history.EarlierUse(freed, true), ZVX_E_BAD_HANDLE);
+  const zvxSyncHandle freed = Draw(history, 3);
+  EXPECT_EQ(history.TakeAnswerOf(freed), ZVX_OK);
+  history.RecordFreedFailure(freed, std::nullopt);
+  EXPECT_EQ(history.TakeAnswerOf(freed), ZVX_E_BAD_HANDLE);
 
-  history.Draw(unanswered);
-  history.Forget(unanswered, ZVX_E_INCOMPATIBLE_CONFIG);
-  EXPECT_EQ(history.EarlierUse(unanswered, /*answers=*/false), ZVX_E_INCOMPATIBLE_CONFIG) << "a poll answers nobody";
-  EXPECT_EQ(history.EarlierUse(unanswered, true), ZVX_E_INCOMPATIBLE_CONFIG);
-  EXPECT_EQ(history.EarlierUse(unanswered, true), ZVX_E_BAD_HANDLE);
+  const zvxSyncHandle unanswered = Draw(history, 3);
+  history.RecordFreedFailure(unanswered, ZVX_E_INCOMPATIBLE_CONFIG);
+  EXPECT_EQ(history.AnswerOf(unanswered), ZVX_E_INCOMPATIBLE_CONFIG) << "a poll answers nobody";
+  EXPECT_EQ(history.TakeAnswerOf(unanswered), ZVX_E_INCOMPATIBLE_CONFIG);
+  EXPECT_EQ(history.TakeAnswerOf(unanswered), ZVX_E_BAD_HANDLE);
 
   // Any status of the library is kept as it is.
   const std::pair<zvxStatusCode, zvxStatusCode> kept[] = {{ZVX_E_FAILED, ZVX_E_FAILED},
                                                           {ZVX_E_INCONSISTENT, ZVX_E_INCONSISTENT},
-                                                          {zvxStatusCode{-61}, zvxStatusCode{-61}},
-                                                          {zvxStatusCode{-62}, ZVX_E_FAILED},
+                                                          {zvxStatusCode{-62}, zvxStatusCode{-62}},
+                                                          {zvxStatusCode{-63}, ZVX_E_FAILED},
                                                           {ZVX_E_NEED_MORE_INPUT_SUBMITTED, ZVX_E_FAILED}};
   for (const auto& [failure, answer] : kept) {
-    history.Draw(unanswered);
-    history.Forget(unanswered, failure);
-    EXPECT_EQ(history.EarlierUse(unanswered, true), answer) << failure;
+    const zvxSyncHandle handle = Draw(history, 3);
+    history.RecordFreedFailure(handle, failure);
+    EXPECT_EQ(history.TakeAnswerOf(handle), answer) << failure;
   }
 
-  history.Draw(freed);
-  history.Forget(freed, ZVX_E_ABORTED);
-  history.Draw(reused);
-  EXPECT_EQ(history.EarlierUse(freed, true), ZVX_E_BAD_HANDLE);
-  EXPECT_EQ(history.EarlierUse(reused, true), ZVX_OK);
+  const zvxSyncHandle earlier = Draw(history, 3);
+  history.RecordFreedFailure(earlier, ZVX_E_ABORTED);
+  DrawMany(history, kLastJobId - 1, 4);
+  const zvxSyncHandle reused = Draw(history, 5);
+  ASSERT_EQ(JobIdOf(reused), JobIdOf(earlier));
+  EXPECT_EQ(history.TakeAnswerOf(earlier), ZVX_E_BAD_HANDLE);
+  EXPECT_EQ(history.TakeAnswerOf(reused), ZVX_OK);
+}
+
+// A failed task may stay unfreed while its job number comes round for another object's task.
+TEST(HandleHistory, AFailureFreedAfterItsNumberCameRoundLeavesTheNewTaskAlone) {
+  HandleHistory history;
+  const zvxSyncHandle failed = Draw(history, 3);
+  DrawMany(history, kLastJobId - 1, 4);
+  const zvxSyncHandle succeeded = Draw(history, 5);
+  ASSERT_EQ(JobIdOf(succeeded), JobIdOf(failed));
+  history.RecordFreedFailure(failed, ZVX_E_INCOMPATIBLE_CONFIG);
+  EXPECT_EQ(history.TakeAnswerOf(succeeded), ZVX_OK);
+  EXPECT_EQ(history.TakeAnswerOf(succeeded), ZVX_OK);
+  DrawMany(history, HandleHistory::kRecentDrawings, 4);
+  EXPECT_EQ(history.TakeAnswerOf(succeeded), ZVX_OK);
+}
+
+// Beyond the recent drawings a number keeps only whether a failure of it was freed.
+TEST(HandleHistory, AnOlderHandleAnswersOnlyWhetherItsFailureWasFreed) {
+  HandleHistory history;
+  const zvxSyncHandle freedEarly = Draw(history, 3), unanswered = Draw(history, 4), freedLate = Draw(history, 5),
+                      succeeded = Draw(history, 6);
+  history.RecordFreedFailure(freedEarly, std::nullopt);
+  history.RecordFreedFailure(unanswered, ZVX_E_BUFFER_TOO_SMALL);
+  const zvxSyncHandle forgedRecent = MakeSyncHandle(JobIdOf(succeeded), 7);
+  EXPECT_EQ(history.AnswerOf(forgedRecent), ZVX_E_BAD_HANDLE);
+  DrawMany(history, HandleHistory::kRecentDrawings - 4, 8);
+  EXPECT_EQ(history.AnswerOf(unanswered), ZVX_E_BUFFER_TOO_SMALL) << "among the oldest recent drawings";
+  DrawMany(history, 4, 8);
+  history.RecordFreedFailure(freedLate, ZVX_E_ABORTED);
+
+  const zvxSyncHandle neverDrawn = MakeSyncHandle(JobIdOf(Draw(history, 9)) + 1, 9);
+  const std::pair<zvxSyncHandle, zvxStatusCode> answers[] = {{freedEarly, ZVX_E_BAD_HANDLE},
+                                                             {unanswered, ZVX_E_BAD_HANDLE},
+                                                             {freedLate, ZVX_E_BAD_HANDLE},
+                                                             {succeeded, ZVX_OK},
+                                                             {forgedRecent, ZVX_OK},
+                                                             {neverDrawn, ZVX_E_BAD_HANDLE},
+                                                             {MakeSyncHandle(0, 9), ZVX_E_BAD_HANDLE}};
+  for (const auto& [handle, answer] : answers) {
+    EXPECT_EQ(history.AnswerOf(handle), answer) << std::hex << handle;
+    EXPECT_EQ(history.TakeAnswerOf(handle), answer) << std::hex << handle;
+  }
+
+  history.Clear();
+  EXPECT_EQ(history.AnswerOf(succeeded), ZVX_E_BAD_HANDLE);
+  EXPECT_EQ(Draw(history, 2), MakeSyncHandle(1, 2));
 }
 
 // However a failure is freed, it lets one more task in, also after every object has failed.
