@@ -1,6 +1,6 @@
 // Which task produces which dependency value. An entry lives from its producer's submission to its success; that of a
-// failed producer stays until it is forgotten, at the latest when the producer is freed, so that later tasks which need
-// the value fail too.
+// failed producer stays until it is freed, at the latest with the producer, so that later tasks which need the value
+// fail too.
 #pragma once
 
 #include <vector>
@@ -30,7 +30,7 @@ class DependencyTable {
   // Frees the entries of the failed producers that `matches` picks. Values are addresses, and come to mean other
   // objects once their owners have freed them.
   template <typename Predicate>
-  void ForgetFailures(Predicate matches) {
+  void FreeFailedOutputs(Predicate matches) {
     for (zvxDependencyEntry& entry : entries_) {
       if (entry.status < 0 && matches(*entry.producer)) entry = {};
     }

@@ -52,7 +52,7 @@ class ZVXIScheduler : public ZVXIUnknown {
   virtual zvxStatusCode GetInitParams(zvxSchedulerInitParams* params) = 0;
 
   // Takes ended tasks out of the queues. The outputs of those whose failure a wait has answered abort no further task.
-  // Those whose outputs an earlier call forgot so, and whose failure no wait has answered since, are freed.
+  // Those whose outputs an earlier call freed so, and whose failure no wait has answered since, are freed.
   virtual zvxStatusCode RecycleTasks() = 0;
 
   // Accepts the hints 0 to 2, and ignores them.

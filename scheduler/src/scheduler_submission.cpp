@@ -88,7 +88,7 @@ void zvxSchedulerCore::CollectFinishedTasks(bool all) {
 template <typename Predicate>
 void zvxSchedulerCore::FreeFailedTasks(Predicate frees) {
   const auto freeable = [&frees](const Task& task) { return task.waiters == 0 && frees(task); };
-  dependencies_.ForgetFailures(freeable);
+  dependencies_.FreeFailedOutputs(freeable);
   TaskList unsorted = std::exchange(failed_, {});
   while (Task* task = unsorted.TakeFirst()) {
     if (!freeable(*task)) {
@@ -111,10 +111,10 @@ zvxStatusCode zvxSchedulerCore::RecycleTasks() {
   const ZvxAutoMutex lock(mutex_);
   if (failedTasks_ == 0) return ZVX_OK;
   CollectFinishedTasks(/*all=*/true);
-  FreeFailedTasks([](const Task& task) { return task.outputsForgotten && !task.failureReported; });
-  dependencies_.ForgetFailures([](const Task& task) { return task.failureReported; });
+  FreeFailedTasks([](const Task& task) { return task.outputsFreed && !task.failureReported; });
+  dependencies_.FreeFailedOutputs([](const Task& task) { return task.failureReported; });
   failed_.ForEach([](Task& task) {
-    task.outputsForgotten |= task.failureReported;
+    task.outputsFreed |= task.failureReported;
     task.failureReported = false;
   });
   return ZVX_OK;

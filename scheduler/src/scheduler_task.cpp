@@ -17,7 +17,7 @@ void ZVX_SCHEDULER_TASK::Start(const ZVX_TASK_RECORD& record, uint32_t jobId, zv
   done.Reset();
   record_ = record;
   use_ = {.job = &job, .source = source};
-  failureReported = outputsForgotten = false;
+  failureReported = outputsFreed = false;
   jobId_ = jobId;
   state_ = ZVX_W_STILL_RUNNING;
   status_ = ZVX_ROUTINE_CONTINUE;
@@ -118,7 +118,7 @@ void ZVX_SCHEDULER_TASK::Finish(zvxStatusCode completionResult) {
 }
 
 std::optional<zvxStatusCode> ZVX_SCHEDULER_TASK::Free() {
-  const bool answered = failureReported || outputsForgotten;
+  const bool answered = failureReported || outputsFreed;
   const zvxStatusCode failure = std::exchange(state_, ZVX_OK);
   jobId_ = 0;
   status_ = ZVX_OK;

@@ -84,9 +84,9 @@ class ZVX_SCHEDULER_TASK final : public zvxDependencyItem<kTaskDependencies> {
   Kelp::Event done;  // manual reset
   uint32_t waiters = 0;
   // How far the host has come with a failure: a wait has answered it since the last recycling, and a recycling has
-  // forgotten its outputs.
+  // freed its outputs' entries, so that they abort no further task.
   bool failureReported = false;
-  bool outputsForgotten = false;
+  bool outputsFreed = false;
   std::array<size_t, kTaskDependencies> outputEntries = {};  // indices into the dependency table
   ZVX_SCHEDULER_TASK* next = nullptr;                        // in its TaskList
 

@@ -55,7 +55,7 @@ TEST_F(Dependencies, AFailureAbortsPresentAndLaterDependants) {
   EXPECT_EQ(Log(), "a a:-5 b:-12 c:-12 d:-12 e:-12");
 }
 
-TEST_F(Dependencies, AFailedOutputIsForgottenOnceReportedAndRecycledOrWithItsOwner) {
+TEST_F(Dependencies, AFailedOutputIsFreedOnceReportedAndRecycledOrWithItsOwner) {
   Submit(Record(Held("", ZVX_E_FAILED)), nullptr, &x_);
   const zvxSyncHandle reported = Submit(Record({}), &x_, &y_);
   release_.Open();
