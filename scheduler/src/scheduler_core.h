@@ -47,6 +47,7 @@ class zvxSchedulerCore final : public ZVXIScheduler {
 
  private:
   using Task = ZVX_SCHEDULER_TASK;
+  friend struct zvxSchedulerProbe;  // the tests' look inside
 
   struct zvxSchedulerThreadContext {
     zvxSchedulerCore* scheduler = nullptr;

@@ -195,7 +195,7 @@ TEST_F(Life, AFailureIsNotFreedUnderAWaitForIt) {
     {
       std::vector<std::jthread> waiters;
       for (std::atomic<zvxStatusCode>& answer : answers) waiters.emplace_back([&] { answer = Wait(task); });
-      Linger();
+      EXPECT_TRUE(WaitersArrive(task, kWaiters)) << "round " << round;
       std::atomic<bool> waited = false;
       const std::jthread freeing([&] {
         while (!waited) scheduler_->WaitForOwnerTasks(this);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "scheduler/src/scheduler.h"
+#include "scheduler/src/scheduler_core.h"
 #include "scheduler/src/scheduler_task.h"
 #include "shared/os/event.h"
 
@@ -22,6 +23,17 @@ inline constexpr uint32_t kPromptMilliseconds = 3'000;
 
 // Gives the scheduler the time to do something that it should not.
 inline void Linger() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+// What a scheduler does not tell its users.
+struct zvxSchedulerProbe {
+  // The waits for the handle's task that are going on: the scheduler counts each before it lets go of its mutex.
+  static uint32_t WaitersOf(ZVXIScheduler& scheduler, zvxSyncHandle handle) {
+    zvxSchedulerCore& core = static_cast<zvxSchedulerCore&>(scheduler);
+    const ZvxAutoMutex lock(core.mutex_);
+    const ZVX_SCHEDULER_TASK* const task = core.TaskObjectOf(handle);
+    return task && task->Handle() == handle ? task->waiters : 0;
+  }
+};
 
 // Shut until it is opened, then open for good.
 class Gate {
@@ -94,6 +106,16 @@ class SchedulerTest : public testing::Test {
   }
 
   zvxStatusCode Wait(zvxSyncHandle handle) { return scheduler_->WaitSyncPoint(handle, kPatienceMilliseconds); }
+
+  // False when fewer than `count` waits for the handle's task have begun within the patience.
+  bool WaitersArrive(zvxSyncHandle handle, uint32_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMilliseconds);
+    while (zvxSchedulerProbe::WaitersOf(*scheduler_, handle) < count) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
 
   std::string Log() {
     const std::lock_guard lock(mutex_);
