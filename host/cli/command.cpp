@@ -37,7 +37,7 @@ std::optional<uint64_t> ExpectedFrames(const InputFile& input, const VideoReader
 }
 
 // The part of a run that writes files. Everything that can be refused comes before it. No file is emptied unless both
-// can be written.
+// can be written, nor before the first frame is coded.
 class Transfer {
  public:
   Transfer(const Arguments& arguments, const Console& console, const InputFile& input, VideoReader& reader,
@@ -48,9 +48,7 @@ class Transfer {
         recon_(arguments.recon, reader.Format().FrameBytes()),
         output_(arguments.output, *console.out.rdbuf()),
         progress_(console.log, console.logIsTerminal, reader.Format().frameRate,
-                  ExpectedFrames(input, reader, frameLimit_)) {
-    recon_.Empty();
-  }
+                  ExpectedFrames(input, reader, frameLimit_)) {}
 
   // Input that breaks off is thrown as InputError, once its whole frames are in the stream. False when the encoder
   // dropped frames.

@@ -278,6 +278,23 @@ TEST_F(Command, GoesOnPastTheFramesThatTheEncoderDrops) {
   }
 }
 
+// What is there stays until the first frame is written: a run that writes none leaves a good stream and its frames
+// as they were.
+TEST_F(Command, LeavesItsFilesAloneWhenItWritesNoFrame) {
+  ASSERT_EQ(Run("-i @in -o @out --recon @recon"), kExitSuccess) << log_;
+  Put("noise", Y4mFile({.noise = 256}, 4));
+  const Bytes out = Get("out"), recon = Get("recon");
+  EXPECT_EQ(Run("-i @noise -o @out --recon @recon --cbr 1 --buffer 1"), kExitFailure);
+  EXPECT_MENTIONS(log_, "0 frames, 0 bytes in ");
+  EXPECT_MENTIONS(log_, "; 4 frames dropped that did not fit the buffer: 1-4\n");
+  EXPECT_MENTIONS(log_, "zvxenc: no frame fits the buffer; raise the rate or --buffer\n");
+  EXPECT_TRUE(Get("out") == out && Get("recon") == recon);
+  // Once a frame is written, both files hold this run's frames alone.
+  ASSERT_EQ(Run("-i @in -o @out --recon @recon --frames 1"), kExitSuccess) << log_;
+  ASSERT_EQ(Run("-i @in -o @one --recon @onerecon --frames 1"), kExitSuccess) << log_;
+  EXPECT_TRUE(Get("out") == Get("one") && Get("recon") == Get("onerecon"));
+}
+
 TEST_F(Command, ShowsProgressOnATerminal) {
   ASSERT_EQ(Run("-i @in -o @out", /*terminal=*/true), kExitSuccess);
   EXPECT_TRUE(log_.starts_with("frame 1/6, ")) << log_;
