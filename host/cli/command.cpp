@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <ranges>
 
 #include "host/cli/arguments.h"
 #include "host/cli/files.h"
@@ -35,7 +37,7 @@ std::optional<uint64_t> ExpectedFrames(const InputFile& input, const VideoReader
 }
 
 // The part of a run that writes files. Everything that can be refused comes before it. No file is emptied unless both
-// can be written.
+// can be written, nor before the first frame is coded.
 class Transfer {
  public:
   Transfer(const Arguments& arguments, const Console& console, const InputFile& input, VideoReader& reader,
@@ -46,12 +48,11 @@ class Transfer {
         recon_(arguments.recon, reader.Format().FrameBytes()),
         output_(arguments.output, *console.out.rdbuf()),
         progress_(console.log, console.logIsTerminal, reader.Format().frameRate,
-                  ExpectedFrames(input, reader, frameLimit_)) {
-    recon_.Empty();
-  }
+                  ExpectedFrames(input, reader, frameLimit_)) {}
 
-  // Input that breaks off is thrown as InputError, once its whole frames are in the stream.
-  void Run() {
+  // Input that breaks off is thrown as InputError, once its whole frames are in the stream. False when the encoder
+  // dropped frames.
+  bool Run() {
     try {
       for (uint64_t index = 0; index < frameLimit_ && !reader_.AtEnd(); ++index) EncodeFrame(index);
     } catch (const InputError&) {
@@ -59,31 +60,50 @@ class Transfer {
       throw;
     }
     Finish();
+    if (progress_.Frames() == 0) throw std::runtime_error("no frame fits the buffer; raise the rate or --buffer");
+    return unwritten_.empty();
   }
 
  private:
-  // The frame is read straight into a surface, while the scheduler's threads code those before it.
+  // The frame is read straight into a surface, while the scheduler's threads code those before it. A frame that was
+  // dropped may be answered before a surface is free, and then this one is not taken yet.
   void EncodeFrame(uint64_t index) {
     const Ratio rate = reader_.Format().frameRate;
     const double seconds = static_cast<double>(index) * rate.denominator / rate.numerator;
-    Deliver(encoder_.Encode(std::llround(seconds * kTimeStampRate),
-                            [this](const zvxSurfaceData& planes) { reader_.ReadFrame(planes); }));
+    const uint64_t timeStamp = std::llround(seconds * kTimeStampRate);
+    bool taken = false;
+    const auto read = [&](const zvxSurfaceData& planes) {
+      reader_.ReadFrame(planes);
+      unwritten_.emplace(timeStamp, index);
+      taken = true;
+    };
+    while (!taken) Deliver(encoder_.Encode(timeStamp, read));
   }
 
+  // A drain stops at a dropped frame, before the frames that the encoder still holds back. Once it is complete, the
+  // frames that were taken and not written are those that were dropped.
   void Finish() {
-    Deliver(encoder_.Drain());
+    zvxStatusCode status = ZVX_OK;
+    do {
+      status = encoder_.Drain();
+      Deliver(status);
+    } while (status == ZVX_E_BUFFER_TOO_SMALL);
+    std::vector<uint64_t> dropped;
+    for (const uint64_t index : std::views::values(unwritten_)) dropped.push_back(index + 1);
+    progress_.TellDropped(dropped);
     output_.Close();
   }
 
-  // The frames that were finished before a failure are still written.
+  // The frames that were finished before a failure are still written. A frame that does not fit the buffer is dropped,
+  // and the stream goes on without it.
   void Deliver(zvxStatusCode status) {
     for (const Packet& packet : encoder_.TakePackets()) {
       output_.Write(packet.bytes);
       progress_.CountFrame(packet.bytes.size());
+      unwritten_.erase(packet.timeStamp);
     }
     recon_.CheckHolds(progress_.Frames());
-    ThrowOnFailure(status, status == ZVX_E_BUFFER_TOO_SMALL ? "fit a frame into the buffer; raise the rate or --buffer"
-                                                            : "encode a frame");
+    if (status != ZVX_E_BUFFER_TOO_SMALL) ThrowOnFailure(status, "encode a frame");
   }
 
   VideoReader& reader_;
@@ -92,6 +112,7 @@ class Transfer {
   ReconFile recon_;
   OutputFile output_;
   Progress progress_;
+  std::map<uint64_t, uint64_t> unwritten_;  // the index of each frame that was taken, by its time stamp
 };
 
 void CheckStandardStreams(const Arguments& arguments, const Console& console) {
@@ -99,7 +120,7 @@ void CheckStandardStreams(const Arguments& arguments, const Console& console) {
   if (arguments.output == kStandardStream && !console.out) throw Refusal("standard output is closed");
 }
 
-void EncodeFile(const Arguments& arguments, const Console& console) {
+ExitStatus EncodeFile(const Arguments& arguments, const Console& console) {
   CheckStandardStreams(arguments, console);
   InputFile input(arguments.input, *console.in.rdbuf());
   CheckFilesDiffer(arguments);
@@ -112,7 +133,7 @@ void EncodeFile(const Arguments& arguments, const Console& console) {
   RefuseFaults(input, [&] { reader.ReadAheadFrame(); });
   for (const std::string& correction : corrections) Say(console, correction);
   try {
-    Transfer(arguments, console, input, reader, encoder).Run();
+    return Transfer(arguments, console, input, reader, encoder).Run() ? kExitSuccess : kExitFramesDropped;
   } catch (const InputError& error) {
     throw std::runtime_error(input.Name() + ": " + error.what());
   }
@@ -122,11 +143,11 @@ void EncodeFile(const Arguments& arguments, const Console& console) {
 
 ExitStatus RunCommand(const std::vector<std::string>& words, const Console& console) try {
   const std::optional<Arguments> arguments = ParseArguments(words, console.out);
-  if (arguments) EncodeFile(*arguments, console);
+  const ExitStatus status = arguments ? EncodeFile(*arguments, console) : kExitSuccess;
   // It holds the help or the stream, if anything.
   const bool usedOutput = !arguments || arguments->output == kStandardStream;
   if (usedOutput && !console.out.flush()) throw std::runtime_error("cannot write standard output");
-  return kExitSuccess;
+  return status;
 } catch (const Refusal& refusal) {
   Say(console, refusal.what());
   return kExitRefused;

@@ -8,7 +8,8 @@
 
 namespace Host {
 
-enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitRefused = 2 };
+// A stream with dropped frames is whole and decodes; the frames that did not fit the buffer are missing from it.
+enum ExitStatus { kExitSuccess = 0, kExitFailure = 1, kExitRefused = 2, kExitFramesDropped = 3 };
 
 // The standard streams, in binary mode. One that is bad from the start stands for one that the process has not got.
 struct Console {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "host/cli/refusal.h"
 
@@ -73,11 +74,18 @@ InputFile::InputFile(const std::string& name, std::streambuf& standardInput)
 OutputFile::OutputFile(const std::string& name, std::streambuf& standardOutput)
     : name_(name == kStandardStream ? "standard output" : name),
       bytes_(name == kStandardStream ? standardOutput : file_) {
-  if (name != kStandardStream && !file_.open(ToPath(name), kReplace)) FailToWrite(name_);
+  if (name == kStandardStream) return;
+  // A pipe or a device is opened once, as a reader at its other end takes a close for the end of the stream.
+  std::error_code error;
+  emptiesAtFirstWrite_ = fs::is_regular_file(ToPath(name), error);
+  if (!file_.open(ToPath(name), emptiesAtFirstWrite_ ? kKeep : kReplace)) FailToWrite(name_);
 }
 
 void OutputFile::Write(std::span<const uint8_t> bytes) {
   errno = 0;
+  if (std::exchange(emptiesAtFirstWrite_, false) && !(file_.close() && file_.open(ToPath(name_), kReplace))) {
+    FailToWrite(name_);
+  }
   const std::streamsize count = std::ssize(bytes);
   if (bytes_.sputn(reinterpret_cast<const char*>(bytes.data()), count) != count || bytes_.pubsync() != 0) {
     FailToWrite(name_);
@@ -95,10 +103,6 @@ ReconFile::ReconFile(const std::string& name, uint64_t frameBytes) : name_(name)
     throw std::runtime_error("cannot write " + name_ + ": --recon needs a regular file");
   }
   if (!std::filebuf().open(ToPath(name_), kKeep)) FailToWrite(name_);
-}
-
-void ReconFile::Empty() const {
-  if (!name_.empty() && !std::filebuf().open(ToPath(name_), kReplace)) FailToWrite(name_);
 }
 
 void ReconFile::CheckHolds(uint64_t frames) const {

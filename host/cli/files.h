@@ -34,7 +34,8 @@ class InputFile {
 // Every operation throws std::system_error on failure.
 class OutputFile {
  public:
-  // Replaces the file.
+  // Replaces the file. A file that is there keeps its bytes until the first write, so that a run that writes nothing
+  // leaves it as it was.
   OutputFile(const std::string& name, std::streambuf& standardOutput);
 
   // Hands the bytes to the system at once, for a reader at the other end of a pipe.
@@ -45,16 +46,17 @@ class OutputFile {
   const std::string name_;
   std::filebuf file_;
   std::streambuf& bytes_;
+  bool emptiesAtFirstWrite_ = false;
 };
 
-// The plug-in writes the reconstructed frames itself and keeps quiet about failures, so the host watches the file.
-// Every operation throws std::runtime_error, and does nothing when the name is empty.
+// The plug-in writes the reconstructed frames itself, replacing the file at the first frame that it codes, and keeps
+// quiet about failures, so the host watches the file. Every operation throws std::runtime_error, and does nothing when
+// the name is empty.
 class ReconFile {
  public:
   // Opens the file, and creates it if need be, but leaves its bytes alone.
   ReconFile(const std::string& name, uint64_t frameBytes);
 
-  void Empty() const;
   void CheckHolds(uint64_t frames) const;
 
  private:

@@ -6,6 +6,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/cli/video_reader.h"
 
@@ -22,6 +24,8 @@ class Progress {
 
   void CountFrame(uint64_t bytes);
   uint64_t Frames() const { return frames_; }
+  // The frames, counted from 1 in input order, that did not fit the buffer. Known once the stream is complete.
+  void TellDropped(std::vector<uint64_t> frameNumbers) { dropped_ = std::move(frameNumbers); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -29,6 +33,7 @@ class Progress {
   double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
   std::string Figures() const;
   std::string Outlook() const;
+  std::string Losses() const;
   void Draw(const std::string& line);
 
   std::ostream& log_;
@@ -40,6 +45,7 @@ class Progress {
   size_t drawnLength_ = 0;
   uint64_t frames_ = 0;
   uint64_t bytes_ = 0;
+  std::vector<uint64_t> dropped_;
 };
 
 }  // namespace Host

@@ -9,6 +9,9 @@
 
 #include "h265/src/params/option_table.h"
 #include "tests/cli/clip_file.h"
+#ifdef ZVX_TEST_DECODER
+#include "tests/support/decoder.h"
+#endif
 #include "tests/support/encoded_stream.h"
 #include "tests/support/scratch_folder.h"
 
@@ -239,6 +242,57 @@ TEST_F(Command, FailsWhenRateControlLosesAFrame) {
   Put("noise", Y4mFile({.width = 256, .height = 128, .noise = 256}, 2));
   EXPECT_EQ(Run("-i @noise -o @out --usage 7 --cbr 12 --buffer 1"), kExitFailure);
   EXPECT_MENTIONS(log_, "--buffer");
+}
+
+// Every fifth frame is noise, which a buffer of two frames at 1 kbps cannot hold. The encoder drops what does not fit
+// and codes the rest into a stream that decodes as it is; zvxenc writes that stream as any host would.
+TEST_F(Command, GoesOnPastTheFramesThatTheEncoderDrops) {
+  Put("mixed", Y4mFile({.noisyEvery = 5}, 25));
+  const struct {
+    const char* arguments;
+    const char* settings;
+    const char* dropped;
+  } cases[] = {
+      {"--usage 7", "usage=7", "; 7 frames dropped that did not fit the buffer: 5, 15, 18 and 22-25\n"},
+      // Frames are coded out of their order, and dropped so.
+      {"--usage 7 --ref-dist 3", "usage=7 dist=3",
+       "; 6 frames dropped that did not fit the buffer: 10, 20 and 22-25\n"},
+  };
+  for (const auto& c : cases) {
+    const EncodedStream expected =
+        Encode(StreamCase(std::string("size=64x64 frames=25 noisyEvery=5 cbr=1 buffer=1 ") + c.settings));
+    const auto written =
+        std::ranges::count_if(expected.packets, [](const Packet& packet) { return !packet.bytes.empty(); });
+    ASSERT_EQ(Run(std::string("-i @mixed -o @out --recon @recon --cbr 1 --buffer 1 --threads 1 ") + c.arguments),
+              kExitFramesDropped)
+        << c.arguments << "\n"
+        << log_;
+    EXPECT_TRUE(Get("out") == expected.bytes && Get("recon") == expected.dump) << c.arguments;
+    EXPECT_TRUE(
+        log_.starts_with(std::to_string(written) + " frames, " + std::to_string(expected.bytes.size()) + " bytes"))
+        << log_;
+    EXPECT_MENTIONS(log_, c.dropped);
+#ifdef ZVX_TEST_DECODER
+    EXPECT_EQ(CheckAgainstDecoder(Get("out"), Get("recon")), written) << c.arguments;
+#endif
+  }
+}
+
+// What is there stays until the first frame is written: a run that writes none leaves a good stream and its frames
+// as they were.
+TEST_F(Command, LeavesItsFilesAloneWhenItWritesNoFrame) {
+  ASSERT_EQ(Run("-i @in -o @out --recon @recon"), kExitSuccess) << log_;
+  Put("noise", Y4mFile({.noise = 256}, 4));
+  const Bytes out = Get("out"), recon = Get("recon");
+  EXPECT_EQ(Run("-i @noise -o @out --recon @recon --cbr 1 --buffer 1"), kExitFailure);
+  EXPECT_MENTIONS(log_, "0 frames, 0 bytes in ");
+  EXPECT_MENTIONS(log_, "; 4 frames dropped that did not fit the buffer: 1-4\n");
+  EXPECT_MENTIONS(log_, "zvxenc: no frame fits the buffer; raise the rate or --buffer\n");
+  EXPECT_TRUE(Get("out") == out && Get("recon") == recon);
+  // Once a frame is written, both files hold this run's frames alone.
+  ASSERT_EQ(Run("-i @in -o @out --recon @recon --frames 1"), kExitSuccess) << log_;
+  ASSERT_EQ(Run("-i @in -o @one --recon @onerecon --frames 1"), kExitSuccess) << log_;
+  EXPECT_TRUE(Get("out") == Get("one") && Get("recon") == Get("onerecon"));
 }
 
 TEST_F(Command, ShowsProgressOnATerminal) {

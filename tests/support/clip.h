@@ -15,12 +15,14 @@ struct Clip {
   int speed = 1;        // 0 stands still
   int sceneLength = 0;  // the frames from one cut to the next, or 0 for no cuts
   int contrast = 100;   // percent; 0 is flat grey, and from about 200 much is black or white
+  int noisyEvery = 0;   // every n-th frame, counting from 1, is noise alone; 0 for none
 
   // Component 0 is luma; 1 and 2 are chroma, with coordinates in chroma samples.
   uint8_t Sample(int frame, int component, int x, int y) const {
     const int scale = component == 0 ? 1 : 2;
     const int shade = 128 + (Scene(frame, x * scale, y * scale, component) - 128) * contrast / 100;
-    const int value = std::clamp(shade, 0, 255) + Hash(x, y, frame * 3 + component) % noise;
+    const int amplitude = noisyEvery != 0 && (frame + 1) % noisyEvery == 0 ? 256 : noise;
+    const int value = std::clamp(shade, 0, 255) + Hash(x, y, frame * 3 + component) % amplitude;
     return static_cast<uint8_t>(value);
   }
 

@@ -49,6 +49,7 @@ void SetRateControl(StreamCase& c, const Values& values) {
 const std::map<std::string_view, Setter> kSetters = {
     {"frames", FIELDS(c.frames)},
     {"noise", FIELDS(c.clip.noise)},
+    {"noisyEvery", FIELDS(c.clip.noisyEvery)},
     {"contrast", FIELDS(c.clip.contrast)},
     {"speed", FIELDS(c.clip.speed)},
     {"scene", FIELDS(c.clip.sceneLength)},
