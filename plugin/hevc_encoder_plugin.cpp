@@ -88,7 +88,7 @@ zvxStatusCode ZVXHEVCEncoderPlugin::Close() { return ZVXVideoENCODE_Close(sessio
 zvxStatusCode ZVXHEVCEncoderPlugin::SubmitFrame(zvxEncodeControl* control, zvxSurface* surface,
                                                 zvxBitstreamBuffer* bitstream, zvxSyncHandle* task) {
   const zvxStatusCode status = ZVXVideoENCODE_EncodeFrameAsync(session_, control, surface, bitstream, task);
-  if (status == ZVX_OK) answered_.Forget(*task);
+  if (status == ZVX_OK) answered_.StopAnswering(*task);
   return status;
 }
 
@@ -102,7 +102,7 @@ zvxStatusCode ZVXHEVCEncoderPlugin::ExecuteTask(zvxSyncHandle task, uint32_t, ui
 // The scheduler cannot be told which task this is, so every failure that the host has had back and not waited for
 // since is freed there; the plug-in stops answering this one.
 zvxStatusCode ZVXHEVCEncoderPlugin::FreeTaskResources(zvxSyncHandle task, zvxStatusCode) {
-  answered_.Forget(task);
+  answered_.StopAnswering(task);
   ZVXVideoCORE_RecycleTasks(session_);
   return ZVX_OK;
 }

@@ -24,7 +24,7 @@ class AnsweredFailures {
   // scheduler has none for it.
   void Keep(zvxSyncHandle task, zvxStatusCode answer);
   // For a task that the host has freed, and for a handle that names a new task once its job number has come round.
-  void Forget(zvxSyncHandle task);
+  void StopAnswering(zvxSyncHandle task);
 
  private:
   // A host should call one plug-in from one thread at a time, but nothing may break when it does not.

@@ -1,4 +1,4 @@
-#include "shared/src/answered_failures.h"
+#include "plugin/answered_failures.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ void AnsweredFailures::Keep(zvxSyncHandle task, zvxStatusCode answer) {
   kept_.emplace_back(task, answer);
 }
 
-void AnsweredFailures::Forget(zvxSyncHandle task) {
+void AnsweredFailures::StopAnswering(zvxSyncHandle task) {
   const ZvxAutoMutex lock(mutex_);
   std::erase_if(kept_, [task](const auto& kept) { return kept.first == task; });
 }
