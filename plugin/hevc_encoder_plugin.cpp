@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "scheduler/src/ownership.h"
+#include "scheduler/src/sync_handle.h"
 #include "shared/src/libzvxsw.h"
 #include "shared/src/libzvxsw_encode.h"
 
@@ -85,24 +86,28 @@ zvxStatusCode ZVXHEVCEncoderPlugin::GetVideoParams(zvxVideoConfig* config) {
 
 zvxStatusCode ZVXHEVCEncoderPlugin::Close() { return ZVXVideoENCODE_Close(session_); }
 
+// A handle that is issued names a new task, whatever the answer that comes with it, and a refusal, a warning among
+// them, writes none; so the handle is taken through a value that no handle has, its job number being 0.
 zvxStatusCode ZVXHEVCEncoderPlugin::SubmitFrame(zvxEncodeControl* control, zvxSurface* surface,
                                                 zvxBitstreamBuffer* bitstream, zvxSyncHandle* task) {
-  const zvxStatusCode status = ZVXVideoENCODE_EncodeFrameAsync(session_, control, surface, bitstream, task);
-  if (status == ZVX_OK) answered_.Forget(*task);
+  constexpr zvxSyncHandle kUnwritten = MakeSyncHandle(0, 1);
+  zvxSyncHandle written = kUnwritten;
+  const zvxStatusCode status =
+      ZVXVideoENCODE_EncodeFrameAsync(session_, control, surface, bitstream, task ? &written : nullptr);
+  if (written == kUnwritten) return status;
+  *task = written;
+  answered_.StopAnswering(written);
   return status;
 }
 
 zvxStatusCode ZVXHEVCEncoderPlugin::ExecuteTask(zvxSyncHandle task, uint32_t, uint32_t) {
-  if (const std::optional<zvxStatusCode> failure = answered_.Find(task)) return *failure;
-  const zvxStatusCode status = ZVXVideoCORE_SyncOperation(session_, task);
-  answered_.Keep(task, status);
-  return status;
+  return answered_.Answer(task, [&]() noexcept { return ZVXVideoCORE_SyncOperation(session_, task); });
 }
 
 // The scheduler cannot be told which task this is, so every failure that the host has had back and not waited for
 // since is freed there; the plug-in stops answering this one.
 zvxStatusCode ZVXHEVCEncoderPlugin::FreeTaskResources(zvxSyncHandle task, zvxStatusCode) {
-  answered_.Forget(task);
+  answered_.StopAnswering(task);
   ZVXVideoCORE_RecycleTasks(session_);
   return ZVX_OK;
 }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "plugin/answered_failures.h"
 #include "plugin/plugin_table.h"
-#include "shared/src/answered_failures.h"
 #include "zvx/plugin.h"
 
 struct _zvxSession;

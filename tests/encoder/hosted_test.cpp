@@ -9,6 +9,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -478,13 +479,18 @@ TEST_F(Hosted, CarelessHostsGetTheAnswersThatTheGuidePromises) {
     std::mt19937 random(encoders);
     std::vector<Encoder> hosts(encoders);
     for (Encoder& host : hosts) host.plugin = std::make_unique<PluginObject>(session, settings.config);
-    int checks = 0, wrong = 0;
+    int checks = 0, wrong = 0, step = 0;
+    std::string firstWrong;
     uint32_t lastJobId = 0;
-    const auto check = [&](zvxStatusCode answer, zvxStatusCode expected) {
+    const auto check = [&](zvxSyncHandle task, zvxStatusCode answer, zvxStatusCode expected) {
       ++checks;
-      wrong += answer != expected;
+      if (answer == expected) return;
+      if (wrong++ == 0) {
+        firstWrong = "; the first at step " + std::to_string(step) + ", handle " + std::to_string(task) + " answered " +
+                     std::to_string(answer) + " for " + std::to_string(expected);
+      }
     };
-    for (int step = 0; step < 2500; ++step) {
+    for (; step < 2500; ++step) {
       Encoder& host = hosts[random() % encoders];
       const uint32_t action = random() % 100;
       if (action < 35) {
@@ -495,7 +501,7 @@ TEST_F(Hosted, CarelessHostsGetTheAnswersThatTheGuidePromises) {
       } else if (host.tasks.empty()) {
         continue;
       } else if (Task& task = host.tasks[random() % host.tasks.size()]; action < 75) {
-        check(host.plugin->Execute(task.handle), task.freed ? ZVX_E_BAD_HANDLE : task.status);
+        check(task.handle, host.plugin->Execute(task.handle), task.freed ? ZVX_E_BAD_HANDLE : task.status);
         task.answered = true;
       } else if (action < 95) {
         host.plugin->Free(task.handle);
@@ -503,11 +509,11 @@ TEST_F(Hosted, CarelessHostsGetTheAnswersThatTheGuidePromises) {
       } else if (action < 98) {
         EXPECT_EQ((*host.plugin)->Reset(&settings.config), ZVX_OK);
       } else {
-        check(host.plugin->Execute(MakeSyncHandle(lastJobId + 1 + random() % 1000, random() % kMaxTasks)),
-              ZVX_E_BAD_HANDLE);
+        const zvxSyncHandle neverIssued = MakeSyncHandle(lastJobId + 1 + random() % 1000, random() % kMaxTasks);
+        check(neverIssued, host.plugin->Execute(neverIssued), ZVX_E_BAD_HANDLE);
       }
     }
-    EXPECT_EQ(wrong, 0) << "of " << checks << " answers with " << encoders << " encoders";
+    EXPECT_EQ(wrong, 0) << "of " << checks << " answers with " << encoders << " encoders" << firstWrong;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 
+#include "plugin/answered_failures.h"
 #include "shared/os/library.h"
 #include "tests/faults/failing_heap.h"
 #include "tests/support/decoder.h"
@@ -214,5 +215,19 @@ TEST_P(FailingAllocation, OnceGivesAStatusAndTheStreamGoesOn) { Walk(Shortage::k
 TEST_P(FailingAllocation, ForGoodStillLetsTheEncoderClose) { Walk(Shortage::kForGood); }
 
 INSTANTIATE_TEST_SUITE_P(, FailingAllocation, testing::ValuesIn(kLives));
+
+// The plug-in's ExecuteTask keeps a failure in room taken beforehand, as no status could tell that keeping it failed.
+TEST(AnsweredFailures, AnswerWithoutAllocating) {
+  AnsweredFailures answers;
+  const FailingHeap heap(0, Shortage::kForGood);
+  FailingHeap::Expose([&] {
+    for (zvxSyncHandle task = 1; task <= AnsweredFailures::kMostKept + 1; ++task) {
+      answers.Answer(task, []() noexcept { return ZVX_E_BUFFER_TOO_SMALL; });
+    }
+    answers.StopAnswering(2);
+    answers.Answer(3, []() noexcept { return ZVX_E_BAD_HANDLE; });
+  });
+  EXPECT_FALSE(FailingHeap::HasFailed());
+}
 
 }  // namespace
