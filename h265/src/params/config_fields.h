@@ -55,6 +55,9 @@ inline double BitsPerFrame(double bitsPerSecond, const zvxFrameFormat& format) {
   return std::trunc(bitsPerSecond / (static_cast<double>(format.frameRateNumerator) / format.frameRateDenominator));
 }
 
+// Rate control needs at least this many bits for a frame at the target.
+inline constexpr double kMinBitsPerFrame = 10;
+
 // A decoder's buffer holds at least two frames of the target: one leaving it while the next one arrives.
 inline constexpr int64_t kMinBufferFrames = 2;
 
