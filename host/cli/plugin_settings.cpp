@@ -50,6 +50,12 @@ std::string TargetRateName(const zvxCodecConfig& codec) {
   return codec.rateControlMethod == kRateControlCbr ? "--cbr" : "--vbr";
 }
 
+// What a frame of the target gets depends on how long the frame lasts.
+std::string AtFrameRate(const std::string& setting, const zvxFrameFormat& format) {
+  return setting + " at " + std::to_string(format.frameRateNumerator) + "/" +
+         std::to_string(format.frameRateDenominator) + " frames a second";
+}
+
 // Judged as the user gave them: rounded to the fields, a value above its limit could come below it. Under rate control
 // a level bounds the rates and the buffer, and so the delay, which the buffer holds.
 void CheckLimits(const Rates& rates, const zvxCodecConfig& codec) {
@@ -69,10 +75,9 @@ void CheckLimits(const Rates& rates, const zvxCodecConfig& codec) {
   // The buffer holds two frames of the target, however long a frame lasts.
   const zvxFrameFormat& format = codec.format;
   if (const uint64_t twoFrames = H265Enc::MinBufferKB(rates.target, format); twoFrames > H265Enc::kMaxLevelBufferKB) {
-    throw Refusal(TargetRateName(codec) + " " + std::to_string(rates.target) + " at " +
-                  std::to_string(format.frameRateNumerator) + "/" + std::to_string(format.frameRateDenominator) +
-                  " frames a second: two frames take " + std::to_string(twoFrames) +
-                  " KB, and no level's buffer holds more than " + std::to_string(H265Enc::kMaxLevelBufferKB) + " KB");
+    throw Refusal(AtFrameRate(TargetRateName(codec) + " " + std::to_string(rates.target), format) +
+                  ": two frames take " + std::to_string(twoFrames) + " KB, and no level's buffer holds more than " +
+                  std::to_string(H265Enc::kMaxLevelBufferKB) + " KB");
   }
 }
 
@@ -99,6 +104,119 @@ void SetRates(const Rates& rates, uint64_t multiplier, zvxCodecConfig& codec) {
   codec.initialDelayKB = Scaled(rates.initialDelay, multiplier);
 }
 
+// One of the four values that share the multiplier, as the user gave it.
+struct RateSetting {
+  std::string name;
+  uint32_t Rates::*field;
+  uint64_t value;
+  const char* unit;
+
+  std::string Text() const { return name + " " + std::to_string(value); }
+  // The rates with this one at `other`.
+  Rates With(Rates rates, uint64_t other) const {
+    rates.*field = static_cast<uint32_t>(other);
+    return rates;
+  }
+};
+
+std::array<RateSetting, 4> RateSettings(const Rates& rates, const zvxCodecConfig& codec) {
+  const auto setting = [&](std::string name, uint32_t Rates::*field, const char* unit) {
+    return RateSetting{std::move(name), field, rates.*field, unit};
+  };
+  return {setting(TargetRateName(codec), &Rates::target, "kbps"), setting("--max-rate", &Rates::maximum, "kbps"),
+          setting("--buffer", &Rates::bufferSize, "KB"), setting("--delay", &Rates::initialDelay, "KB")};
+}
+
+// The rates that the steps of the multiplier must hold: the target, and a maximum, unless it is below the target,
+// which the encoder raises it to.
+std::vector<RateSetting> RatesToHold(const Rates& rates, const zvxCodecConfig& codec) {
+  const std::array<RateSetting, 4> settings = RateSettings(rates, codec);
+  std::vector<RateSetting> held;
+  for (const RateSetting& rate : {settings[0], settings[1]}) {
+    if (rate.value >= std::max<uint32_t>(rates.target, 1)) held.push_back(rate);
+  }
+  return held;
+}
+
+// zvxenc moves a rate by no more than a hundredth of it.
+bool Holds(uint64_t multiplier, uint64_t rate) {
+  return H265Enc::IsWithinAHundredth(rate, multiplier * Scaled(rate, multiplier, H265Enc::kMaxLevelKbps));
+}
+
+// The least buffer of rate control, which the encoder raises any other to.
+uint64_t TwoFramesKB(const Rates& rates, const zvxCodecConfig& codec) {
+  return codec.rateControlMethod == kRateControlConstantQp ? 0 : H265Enc::MinBufferKB(rates.target, codec.format);
+}
+
+// The multiplier that the encoder chooses for the rates, with the buffer at least two frames.
+uint64_t MultiplierInForce(const Rates& rates, const zvxCodecConfig& codec) {
+  return H265Enc::MultiplierFor(std::max<uint64_t>(
+      {rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, TwoFramesKB(rates, codec)}));
+}
+
+// The nearest value below `rate`, and not below `lowest`, that the steps hold with the other rates as given.
+std::optional<uint64_t> HeldBelow(const RateSetting& rate, uint64_t lowest, const Rates& rates,
+                                  const zvxCodecConfig& codec) {
+  for (uint64_t value = rate.value; value-- > std::max<uint64_t>(lowest, 1);) {
+    if (Holds(MultiplierInForce(rate.With(rates, value), codec), value)) return value;
+  }
+  return std::nullopt;
+}
+
+// The buffer holds two frames of the target at least, and no --buffer lowers the steps that they call for. Without
+// --buffer, the default buffer is such a buffer too.
+void CheckHeldByTwoFrames(const Rates& rates, const zvxCodecConfig& codec) {
+  const uint64_t twoFrames = TwoFramesKB(rates, codec), multiplier = H265Enc::MultiplierFor(twoFrames);
+  for (const RateSetting& rate : RatesToHold(rates, codec)) {
+    // A rate that calls for larger steps itself is judged with those, after the query.
+    if (H265Enc::MultiplierFor(rate.value) > multiplier || Holds(multiplier, rate.value)) continue;
+    const std::string cause = AtFrameRate(TargetRateName(codec) + " " + std::to_string(rates.target), codec.format) +
+                              " needs a buffer of two frames, " + std::to_string(twoFrames) +
+                              " KB, which the encoder's 16-bit fields hold in steps of " + std::to_string(multiplier) +
+                              ", and those would move " + rate.Text() + " by more than a hundredth";
+    const std::optional<uint64_t> held =
+        HeldBelow(rate, rate.field == &Rates::maximum ? rates.target : 1, rates, codec);
+    throw Refusal(cause + (held ? ": " + rate.name + " " + std::to_string(*held) + " is held" : ""));
+  }
+}
+
+// With a value up to this one, the multiplier that the value needs holds `rate`, and so does every smaller one. The
+// multipliers are tried upwards until one does not hold it: steps of 2 do not hold 99 kbps, though steps of 3 do.
+uint64_t LargestHolding(uint64_t rate) {
+  uint64_t multiplier = 1;
+  while (Holds(multiplier + 1, rate)) ++multiplier;
+  return multiplier * UINT16_MAX;
+}
+
+// Steps of `multiplier` hold every rate from this one: half a step is no more than its hundredth.
+uint64_t SmallestHeld(uint64_t multiplier) { return H265Enc::kRatePrecision * (multiplier / 2); }
+
+// What would hold `rate` beside `largest`, the value that set the multiplier: a smaller value of that setting, and a
+// larger rate, unless its two frames take more than any level's buffer.
+std::string SharedStepsAdvice(const RateSetting& rate, const RateSetting& largest, uint64_t multiplier,
+                              const Rates& rates, const zvxCodecConfig& codec) {
+  std::string advice =
+      "it is held with " + largest.name + " up to " + std::to_string(LargestHolding(rate.value)) + " " + largest.unit;
+  const uint64_t smallest = SmallestHeld(multiplier);
+  if (TwoFramesKB(rate.With(rates, smallest), codec) <= H265Enc::kMaxLevelBufferKB) {
+    advice += ", and " + largest.Text() + " holds " + rate.name + " from " + std::to_string(smallest) + " kbps";
+  }
+  return advice;
+}
+
+// Refuses a rate that the steps of the multiplier in use would move by more than a hundredth. The largest value as the
+// user gave it set that multiplier: the encoder raises only the buffer, to two frames, whose steps were judged before.
+void CheckRatesHeld(const Rates& rates, uint64_t multiplier, const zvxCodecConfig& codec) {
+  const std::array<RateSetting, 4> settings = RateSettings(rates, codec);
+  const RateSetting& largest = std::ranges::max(settings, {}, &RateSetting::value);
+  for (const RateSetting& rate : RatesToHold(rates, codec)) {
+    if (Holds(multiplier, rate.value)) continue;
+    throw Refusal(rate.Text() + " and " + largest.Text() + " share the encoder's 16-bit fields in steps of " +
+                  std::to_string(multiplier) + ", which would move " + rate.Text() +
+                  " by more than a hundredth: " + SharedStepsAdvice(rate, largest, multiplier, rates, codec));
+  }
+}
+
 void SetDumpName(const std::string& file, zvxExtDumpFileNames& dump) try {
   const std::u16string name = ToPath(file).u16string();
   if (name.size() >= std::size(dump.reconstructionName)) throw Refusal("--recon: the name is too long");
@@ -115,6 +233,7 @@ Settings SettingsOf(const Arguments& arguments, const VideoFormat& format) {
   settings.config.codec.codecId = kCodecHevc;
   settings.config.codec.format = FrameFormatOf(format);
   CheckLimits(arguments.rates, settings.config.codec);
+  CheckHeldByTwoFrames(arguments.rates, settings.config.codec);
   SetRates(arguments.rates, FittingMultiplier(arguments.rates), settings.config.codec);
   settings.options = arguments.options;
   SetDumpName(arguments.recon, settings.dump);
@@ -185,22 +304,6 @@ uint64_t ValueOf(const std::vector<Field>& fields, const std::string& name) {
   return std::ranges::find(fields, name, &Field::name)->values.front();
 }
 
-// One of the four values that share the multiplier, as the user gave it.
-struct RateSetting {
-  std::string name;
-  uint64_t value;
-  const char* unit;
-
-  std::string Text() const { return name + " " + std::to_string(value); }
-};
-
-std::array<RateSetting, 4> RateSettings(const Rates& rates, const zvxCodecConfig& codec) {
-  return {{{TargetRateName(codec), rates.target, "kbps"},
-           {"--max-rate", rates.maximum, "kbps"},
-           {"--buffer", rates.bufferSize, "KB"},
-           {"--delay", rates.initialDelay, "KB"}}};
-}
-
 // The rates as the user gave them, which their scaling to the plug-in's fields may have rounded.
 std::vector<Field> FieldsAsked(const Settings& asked, const Rates& rates) {
   std::vector<Field> fields = FieldsOf(asked);
@@ -210,59 +313,6 @@ std::vector<Field> FieldsAsked(const Settings& asked, const Rates& rates) {
   return fields;
 }
 
-// zvxenc moves a rate by no more than this part of it: a hundredth.
-constexpr uint64_t kRatePrecision = 100;
-
-bool Holds(uint64_t multiplier, uint64_t rate) {
-  const uint64_t sent = multiplier * Scaled(rate, multiplier, H265Enc::kMaxLevelKbps);
-  return kRatePrecision * (std::max(sent, rate) - std::min(sent, rate)) <= rate;
-}
-
-// With any value up to this one the multiplier holds `rate`, as every multiplier up to the one that it needs does.
-uint64_t LargestHolding(uint64_t rate) {
-  uint64_t multiplier = 1;
-  while (Holds(multiplier + 1, rate)) ++multiplier;
-  return multiplier * UINT16_MAX;
-}
-
-// Steps of `multiplier` hold every rate from this one: half a step is no more than its hundredth.
-uint64_t SmallestHeld(uint64_t multiplier) { return kRatePrecision * (multiplier / 2); }
-
-// The value that set the multiplier: the largest that Query kept, which is the user's unless Query corrected it.
-struct MultiplierSetting {
-  RateSetting setting;
-  bool corrected;
-};
-
-MultiplierSetting LargestSetting(const Rates& rates, const Settings& sent, const Settings& checked) {
-  const std::vector<Field> sentFields = FieldsOf(sent), keptFields = FieldsOf(checked);
-  const auto kept = [&](const RateSetting& setting) { return ValueOf(keptFields, setting.name); };
-  RateSetting largest = std::ranges::max(RateSettings(rates, sent.config.codec), {}, kept);
-  if (kept(largest) == ValueOf(sentFields, largest.name)) return {largest, false};
-  largest.value = kept(largest);
-  return {largest, true};
-}
-
-// Refuses a rate that the steps of the multiplier in use would move by more than a hundredth. A maximum below the
-// target needs no holding, as the encoder raises it to the target.
-void CheckRatesHeld(const Rates& rates, const Settings& sent, const Settings& checked) {
-  const uint64_t multiplier = H265Enc::RateMultiplier(sent.config.codec);
-  const std::array<RateSetting, 4> settings = RateSettings(rates, sent.config.codec);
-  for (const RateSetting& rate : {settings[0], settings[1]}) {
-    if (rate.value < std::max<uint64_t>(rates.target, 1) || Holds(multiplier, rate.value)) continue;
-    const auto [other, corrected] = LargestSetting(rates, sent, checked);
-    // A value that the encoder raised cannot be lowered.
-    const std::string smaller = corrected
-                                    ? ""
-                                    : "it is held with " + other.name + " up to " +
-                                          std::to_string(LargestHolding(rate.value)) + " " + other.unit + ", and ";
-    throw Refusal(rate.Text() + " and " + other.Text() + (corrected ? ", as the encoder corrects it," : "") +
-                  " share the encoder's 16-bit fields in steps of " + std::to_string(multiplier) +
-                  ", which would move " + rate.Text() + " by more than a hundredth: " + smaller + other.Text() +
-                  " holds " + rate.name + " from " + std::to_string(SmallestHeld(multiplier)) + " kbps");
-  }
-}
-
 // Rate control starts with no more than the buffer holds.
 std::optional<std::string> DelayAboveBuffer(const Settings& inForce) {
   const std::vector<Field> fields = FieldsOf(inForce);
@@ -270,6 +320,18 @@ std::optional<std::string> DelayAboveBuffer(const Settings& inForce) {
   if (delay <= bufferSize) return std::nullopt;
   return "--delay " + std::to_string(delay) + " is more than the buffer's " + std::to_string(bufferSize) +
          " KB, so decoding starts with the buffer full";
+}
+
+// Rate control takes a target that gives each frame at least 10 bits. The encoder may have raised the user's.
+void CheckBitsPerFrame(const Settings& checked) {
+  const zvxCodecConfig& codec = checked.config.codec;
+  if (codec.rateControlMethod == kRateControlConstantQp || !H265Enc::HasFrameRate(codec.format)) return;
+  const uint64_t target = ValueOf(FieldsOf(checked), TargetRateName(codec));
+  const double bits = H265Enc::BitsPerFrame(static_cast<double>(target) * H265Enc::kBytesPerKB, codec.format);
+  if (target == 0 || bits >= H265Enc::kMinBitsPerFrame) return;
+  throw Refusal(AtFrameRate(TargetRateName(codec) + " " + std::to_string(target), codec.format) + " gives a frame " +
+                std::to_string(static_cast<uint64_t>(bits)) + " bits, and rate control needs at least " +
+                std::to_string(static_cast<int>(H265Enc::kMinBitsPerFrame)));
 }
 
 // Query zeroes what it refuses. When it refused nothing, the settings conflict with each other or with the preset.
@@ -318,7 +380,8 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
     SetRates(arguments.rates, chosen, asked.config.codec);
     status = query();
   }
-  CheckRatesHeld(arguments.rates, asked, checked);
+  CheckRatesHeld(arguments.rates, H265Enc::RateMultiplier(asked.config.codec), asked.config.codec);
+  CheckBitsPerFrame(checked);
   if (status >= ZVX_OK) status = encoder.Init(*asked.Linked());
   const std::vector<Field> given = FieldsAsked(asked, arguments.rates);
   if (status == ZVX_E_UNSUPPORTED || status == ZVX_E_INVALID_CONFIG) Refuse(given, checked);

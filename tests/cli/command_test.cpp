@@ -133,8 +133,8 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
        "--max-rate 11"},
       // At a frame in 3,000 s the encoder raises the buffer to two frames of the rate, which calls for steps of 2.
       {"-i @slow --cbr 99 --buffer 1",
-       "--cbr 99 and --buffer 75000, as the encoder corrects it, share the encoder's 16-bit fields in steps of 2, "
-       "which would move --cbr 99 by more than a hundredth: --buffer 75000 holds --cbr from 100 kbps"},
+       "--cbr 99 at 1/3000 frames a second needs a buffer of two frames, 74250 KB, which the encoder's 16-bit fields "
+       "hold in steps of 2, and those would move --cbr 99 by more than a hundredth: --cbr 98 is held"},
       {"-i @in --max-rate 100", "--max-rate needs --vbr"},
       {"-i @in --cbr 100 --max-rate 200", "--max-rate needs --vbr"},
       {"-i @in --level 4.7", "refuses --level 4.7"},
@@ -163,6 +163,60 @@ TEST_F(Command, RefusesByNameAndTouchesNoFile) {
     EXPECT_EQ(Run(arguments + " -o @out --recon @recon"), kExitRefused) << arguments;
     EXPECT_MENTIONS(log_, reason);
     ASSERT_TRUE(Get("out") == out && Get("recon") == recon) << arguments;
+  }
+}
+
+// Each refusal of a rate names its own cause, and each piece of its advice works when followed.
+TEST_F(Command, RefusesARateByItsCauseWithAdviceThatHolds) {
+  Put("raw", RawFrame(clip_, 0));
+  Put("tiny", RawFrame({.width = 16, .height = 16}, 0));
+  const struct {
+    const char* arguments;
+    const char* refusal;
+    std::vector<const char*> advice;  // the arguments that follow each piece of advice
+  } cases[] = {
+      {"-i @tiny --size 16x16 --fps 120 --cbr 1",
+       "--cbr 1 at 120/1 frames a second gives a frame 8 bits, and rate control needs at least 10",
+       {}},
+      // Two frames take 105,000 KB, the default buffer as well as the least that a given one is raised to.
+      {"-i @raw --size 80x48 --fps 1/140000 --cbr 3",
+       "--cbr 3 at 1/140000 frames a second needs a buffer of two frames, 105000 KB, which the encoder's 16-bit "
+       "fields hold in steps of 2, and those would move --cbr 3 by more than a hundredth: --cbr 2 is held",
+       {"-i @raw --size 80x48 --fps 1/140000 --cbr 2"}},
+      {"-i @raw --size 80x48 --fps 1/140000 --cbr 3 --buffer 1",
+       "--cbr 3 at 1/140000 frames a second needs a buffer of two frames, 105000 KB, which the encoder's 16-bit "
+       "fields hold in steps of 2, and those would move --cbr 3 by more than a hundredth: --cbr 2 is held",
+       {"-i @raw --size 80x48 --fps 1/140000 --cbr 2 --buffer 1"}},
+      // No rate is held at this frame rate: the two frames of 2 kbps exceed every level's buffer.
+      {"-i @raw --size 80x48 --fps 1/262141 --cbr 1",
+       "--cbr 1 at 1/262141 frames a second needs a buffer of two frames, 65536 KB, which the encoder's 16-bit "
+       "fields hold in steps of 2, and those would move --cbr 1 by more than a hundredth",
+       {}},
+      {"-i @raw --size 80x48 --fps 1/140000 --vbr 2 --max-rate 3",
+       "--vbr 2 at 1/140000 frames a second needs a buffer of two frames, 70000 KB, which the encoder's 16-bit "
+       "fields hold in steps of 2, and those would move --max-rate 3 by more than a hundredth: --max-rate 2 is held",
+       {"-i @raw --size 80x48 --fps 1/140000 --vbr 2 --max-rate 2"}},
+      // Two frames of 100 kbps would exceed every level's buffer, so steps of 2 hold no rate from there.
+      {"-i @raw --size 80x48 --fps 1/5000 --cbr 1 --buffer 110000",
+       "--cbr 1 and --buffer 110000 share the encoder's 16-bit fields in steps of 2, which would move --cbr 1 by more "
+       "than a hundredth: it is held with --buffer up to 65535 KB",
+       {"-i @raw --size 80x48 --fps 1/5000 --cbr 1 --buffer 65535"}},
+      {"-i @in --cbr 1 --buffer 110000",
+       "--cbr 1 and --buffer 110000 share the encoder's 16-bit fields in steps of 2, which would move --cbr 1 by more "
+       "than a hundredth: it is held with --buffer up to 65535 KB, and --buffer 110000 holds --cbr from 100 kbps",
+       {"-i @in --cbr 1 --buffer 65535", "-i @in --cbr 100 --buffer 110000"}},
+      {"-i @in --vbr 1 --max-rate 880000",
+       "--vbr 1 and --max-rate 880000 share the encoder's 16-bit fields in steps of 14, which would move --vbr 1 by "
+       "more than a hundredth: it is held with --max-rate up to 65535 kbps, and --max-rate 880000 holds --vbr from "
+       "700 kbps",
+       {"-i @in --vbr 1 --max-rate 65535", "-i @in --vbr 700 --max-rate 880000"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(std::string(c.arguments) + " -o @out"), kExitRefused) << c.arguments;
+    EXPECT_EQ(log_, "zvxenc: " + std::string(c.refusal) + "\n");
+    for (const std::string followed : c.advice) {
+      EXPECT_EQ(Run(followed + " --frames 1 -o @out"), kExitSuccess) << followed << "\n" << log_;
+    }
   }
 }
 

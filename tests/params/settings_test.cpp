@@ -196,7 +196,9 @@ class Reset : public testing::Test {
     ask(host);
     SettingsRequest request;
     const zvxStatusCode status = ReadResetRequest(host.config, current_, kEightProcessors, request);
-    return status != ZVX_OK ? status : SettleSettings(request, kEightProcessors, next);
+    if (status < ZVX_OK) return status;
+    const zvxStatusCode settled = SettleSettings(request, kEightProcessors, next);
+    return settled == ZVX_OK ? status : settled;
   }
 
   EncoderSettings current_;

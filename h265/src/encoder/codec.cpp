@@ -73,7 +73,8 @@ zvxStatusCode ZVXVideoENCODEH265::Reset(zvxVideoConfig* config) {
   // The frames already coded keep their reconstruction.
   const std::u16string startedDump = stream_->encoder->DumpStarted() ? stream_->settings.dumpFileName : u"";
   Close();
-  return Open(request, startedDump);
+  const zvxStatusCode opened = Open(request, startedDump);
+  return opened == ZVX_OK ? status : opened;
 }
 
 zvxStatusCode ZVXVideoENCODEH265::Close() {

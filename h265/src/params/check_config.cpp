@@ -106,14 +106,13 @@ void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& f
   raise(rates.initialDelay, format.frameRateDenominator * rates.target / format.frameRateNumerator / 8);
 }
 
-// Every output buffer has to have the decoder's buffer free.
-void LimitBufferSize(uint64_t& bufferSize, uint64_t limit, Findings& findings) {
-  if (bufferSize > limit) findings.Correct(bufferSize, limit);
+void LowerTo(uint64_t& value, uint64_t limit, Findings& findings) {
+  if (value > limit) findings.Correct(value, limit);
 }
 
 // Sets the smallest multiplier with which `largest` fits a field, and returns it.
 uint64_t ChooseMultiplier(zvxCodecConfig& codec, uint64_t largest) {
-  codec.rateMultiplier = static_cast<uint16_t>(largest / (UINT16_MAX + 1) + 1);
+  codec.rateMultiplier = static_cast<uint16_t>(MultiplierFor(largest));
   return codec.rateMultiplier;
 }
 
@@ -121,9 +120,10 @@ void CheckConstantQp(zvxCodecConfig& codec, Findings& findings) {
   for (uint16_t* qp : {&codec.qpI, &codec.qpP, &codec.qpB}) {
     if (*qp > kMaxQp) findings.Refuse(*qp);
   }
-  uint64_t bufferSize = RateMultiplier(codec) * codec.bufferSizeKB;
-  LimitBufferSize(bufferSize, kMaxBufferSizeKB, findings);
-  codec.bufferSizeKB = static_cast<uint16_t>(bufferSize / ChooseMultiplier(codec, bufferSize));
+  Rates rates = ScaledRates(codec);
+  // Every output buffer has to have the decoder's buffer free.
+  LowerTo(rates.bufferSize, kMaxBufferSizeKB, findings);
+  WriteRates(rates, codec, findings);
 }
 
 // A target or a maximum rate above every level's, or a target whose two frames no level's buffer holds, would break
@@ -139,7 +139,9 @@ void RefuseWhatNoLevelHolds(Rates& rates, const zvxCodecConfig& codec, Findings&
 void CheckBitRates(zvxCodecConfig& codec, Findings& findings) {
   Rates rates = ScaledRates(codec);
   RaiseToMinimumRates(rates, codec.format, findings);
-  LimitBufferSize(rates.bufferSize, kMaxLevelBufferKB, findings);
+  // Rate control starts with no more than the buffer holds, so no level holds a longer delay either.
+  LowerTo(rates.bufferSize, kMaxLevelBufferKB, findings);
+  LowerTo(rates.initialDelay, kMaxLevelBufferKB, findings);
   RefuseWhatNoLevelHolds(rates, codec, findings);
   if (rates.maximum != 0) rates.maximum = std::max(rates.maximum, rates.target);
   WriteRates(rates, codec, findings);
@@ -158,16 +160,30 @@ void CheckRateControl(zvxCodecConfig& codec, Findings& findings) {
 
 Rates ScaledRates(const zvxCodecConfig& codec) {
   const uint64_t given = RateMultiplier(codec);
+  if (codec.rateControlMethod == kRateControlConstantQp) return {.bufferSize = given * codec.bufferSizeKB};
   return {given * codec.bufferSizeKB, given * codec.initialDelayKB, given * codec.targetKbps, given * codec.maxKbps};
+}
+
+bool KeepsRates(const Rates& asked, const zvxCodecConfig& codec) {
+  const Rates coded = ScaledRates(codec);
+  const auto keeps = [](uint64_t value, uint64_t inForce) { return value == 0 || IsWithinAHundredth(value, inForce); };
+  return keeps(asked.bufferSize, coded.bufferSize) && keeps(asked.initialDelay, coded.initialDelay) &&
+         keeps(asked.target, coded.target) && keeps(asked.maximum, coded.maximum);
 }
 
 void WriteRates(const Rates& rates, zvxCodecConfig& codec, Findings& findings) {
   const uint64_t chosen =
       ChooseMultiplier(codec, std::max({rates.bufferSize, rates.initialDelay, rates.target, rates.maximum}));
-  codec.bufferSizeKB = static_cast<uint16_t>(rates.bufferSize / chosen);
-  codec.initialDelayKB = static_cast<uint16_t>(rates.initialDelay / chosen);
-  codec.targetKbps = static_cast<uint16_t>(rates.target / chosen);
-  codec.maxKbps = static_cast<uint16_t>(rates.maximum / chosen);
+  // Truncated to the steps of the multiplier, but never to 0, which would read as unset.
+  const auto write = [&](uint64_t value, uint16_t& field) {
+    field = static_cast<uint16_t>(value == 0 ? 0 : std::max<uint64_t>(value / chosen, 1));
+    if (!IsWithinAHundredth(value, chosen * field)) findings.NoteCorrection();
+  };
+  write(rates.bufferSize, codec.bufferSizeKB);
+  if (codec.rateControlMethod == kRateControlConstantQp) return;
+  write(rates.initialDelay, codec.initialDelayKB);
+  write(rates.target, codec.targetKbps);
+  write(rates.maximum, codec.maxKbps);
   // Truncated to the multiplier, the buffer may fall short of two frames of the target, which rate control needs. It
   // holds them in 16 bits: they take at most the largest buffer that a level holds.
   if (codec.bufferSizeKB != 0 && HasFrameRate(codec.format)) {

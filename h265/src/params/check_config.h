@@ -20,10 +20,16 @@ struct Rates {
   bool operator==(const Rates&) const = default;
 };
 
+// Under constant QP only the buffer: the other three fields hold QPs, which no multiplier scales.
 Rates ScaledRates(const zvxCodecConfig& codec);
 
+// Whether `codec` holds each value that `asked` sets within a hundredth.
+bool KeepsRates(const Rates& asked, const zvxCodecConfig& codec);
+
 // Writes `rates` into the 16-bit rate fields with the smallest multiplier with which the largest fits, truncating the
-// others to it. A buffer that is set still holds two frames of the target afterwards.
+// others to its steps but a value that is set to at least one step; a value moved by more than a hundredth is a
+// correction. A buffer that is set still holds two frames of the target afterwards. Under constant QP only the buffer
+// is written.
 void WriteRates(const Rates& rates, zvxCodecConfig& codec, Findings& findings);
 
 // Refuses more slices than there are CTUs of that size.

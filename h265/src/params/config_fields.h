@@ -27,6 +27,16 @@ constexpr void FillUnset(Field& field, std::type_identity_t<Field> value) {
 // The factor of the KB and kbps fields.
 constexpr uint64_t RateMultiplier(const zvxCodecConfig& codec) { return std::max<uint64_t>(codec.rateMultiplier, 1); }
 
+// The smallest factor with which `largest` fits a 16-bit field, which the encoder chooses for all four of them.
+constexpr uint64_t MultiplierFor(uint64_t largest) { return largest / (uint64_t{UINT16_MAX} + 1) + 1; }
+
+// A rate, a buffer or a delay that the steps of a multiplier move by no more than a hundredth counts as kept.
+inline constexpr uint64_t kRatePrecision = 100;
+
+constexpr bool IsWithinAHundredth(uint64_t asked, uint64_t coded) {
+  return kRatePrecision * (std::max(asked, coded) - std::min(asked, coded)) <= asked;
+}
+
 inline constexpr uint64_t kBytesPerKB = 1000;
 
 // The decoder's buffer, which is also the room that an output buffer must have for each frame.
@@ -44,6 +54,9 @@ constexpr bool HasFrameRate(const zvxFrameFormat& format) {
 inline double BitsPerFrame(double bitsPerSecond, const zvxFrameFormat& format) {
   return std::trunc(bitsPerSecond / (static_cast<double>(format.frameRateNumerator) / format.frameRateDenominator));
 }
+
+// Rate control needs at least this many bits for a frame at the target.
+inline constexpr double kMinBitsPerFrame = 10;
 
 // A decoder's buffer holds at least two frames of the target: one leaving it while the next one arrives.
 inline constexpr int64_t kMinBufferFrames = 2;

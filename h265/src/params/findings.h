@@ -22,6 +22,9 @@ class Findings {
     field = value;
   }
 
+  // A change that no field shows by itself: a value moved by the steps of a multiplier that another value chose.
+  void NoteCorrection() { corrected_ = true; }
+
   zvxStatusCode Status() const {
     if (refused_) return ZVX_E_UNSUPPORTED;
     return corrected_ ? ZVX_W_CONFIG_CORRECTED : ZVX_OK;

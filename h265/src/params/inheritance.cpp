@@ -9,38 +9,37 @@ namespace {
 using Format = zvxFrameFormat;
 using Codec = zvxCodecConfig;
 
-// These hold QPs, which no multiplier scales, unless the method controls the bit rate.
-constexpr uint16_t Codec::*kRateOrQpFields[] = {&Codec::initialDelayKB, &Codec::targetKbps, &Codec::maxKbps};
+// Under constant QP these hold QPs, which no multiplier scales.
+constexpr uint16_t Codec::*kQpFields[] = {&Codec::qpI, &Codec::qpP, &Codec::qpB};
 
 template <typename Record, typename... Fields>
 void InheritFields(Record& record, const Record& current, Fields... fields) {
   (FillUnset(record.*fields, current.*fields), ...);
 }
 
-// The larger of the two multipliers serves, so that the values of both sides fit their fields.
-void InheritRates(Codec& codec, const Codec& current) {
-  const uint64_t given = RateMultiplier(codec);
-  const uint64_t inForce = RateMultiplier(current);
-  const uint64_t common = std::max(given, inForce);
-  const auto rescale = [&](uint16_t value, uint64_t multiplier) {
-    return static_cast<uint16_t>(value * multiplier / common);
-  };
-  codec.rateMultiplier = static_cast<uint16_t>(common);
-  codec.bufferSizeKB = rescale(codec.bufferSizeKB, given);
-  FillUnset(codec.bufferSizeKB, rescale(current.bufferSizeKB, inForce));
-
-  const bool scaled = codec.rateControlMethod < kRateControlConstantQp;
-  for (const auto field : kRateOrQpFields) {
-    if (scaled) codec.*field = rescale(codec.*field, given);
-    if (codec.rateControlMethod == current.rateControlMethod) {
-      FillUnset(codec.*field, scaled ? rescale(current.*field, inForce) : current.*field);
+// A value that the record sets is read in the record's own multiplier, one that it leaves unset as it is in force.
+// Then the multiplier that Init would choose holds them all, to within its steps.
+Rates InheritRates(Codec& codec, const Codec& current) {
+  Rates rates = ScaledRates(codec);
+  const Rates inForce = ScaledRates(current);
+  FillUnset(rates.bufferSize, inForce.bufferSize);
+  if (codec.rateControlMethod == current.rateControlMethod) {
+    FillUnset(rates.initialDelay, inForce.initialDelay);
+    FillUnset(rates.target, inForce.target);
+    FillUnset(rates.maximum, inForce.maximum);
+    if (codec.rateControlMethod == kRateControlConstantQp) {
+      for (const auto field : kQpFields) FillUnset(codec.*field, current.*field);
     }
   }
+  // The check that follows judges what the steps moved.
+  Findings judgedLater;
+  WriteRates(rates, codec, judgedLater);
+  return rates;
 }
 
 }  // namespace
 
-void Inherit(zvxVideoConfig& config, const zvxVideoConfig& current) {
+Rates Inherit(zvxVideoConfig& config, const zvxVideoConfig& current) {
   FillUnset(config.asyncDepth, current.asyncDepth);
   InheritFields(config.codec.format, current.codec.format, &Format::fourCC, &Format::width, &Format::height,
                 &Format::frameRateNumerator, &Format::frameRateDenominator, &Format::aspectRatioWidth,
@@ -48,7 +47,7 @@ void Inherit(zvxVideoConfig& config, const zvxVideoConfig& current) {
   InheritFields(config.codec, current.codec, &Codec::profile, &Codec::level, &Codec::threadCount, &Codec::targetUsage,
                 &Codec::gopRefDistance, &Codec::gopFlags, &Codec::rateControlMethod, &Codec::sliceCount,
                 &Codec::refFrameCount);
-  InheritRates(config.codec, current.codec);
+  return InheritRates(config.codec, current.codec);
 }
 
 void Inherit(zvxExtHevcEncOptions& options, const zvxExtHevcEncOptions& current) {

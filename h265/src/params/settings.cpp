@@ -1,5 +1,6 @@
 #include "h265/src/params/settings.h"
 
+#include "h265/src/params/check_config.h"
 #include "h265/src/params/config_fields.h"
 #include "h265/src/params/defaults.h"
 #include "h265/src/params/inheritance.h"
@@ -86,7 +87,7 @@ zvxStatusCode SettleSettings(const SettingsRequest& request, const HostEnvironme
 zvxStatusCode ReadResetRequest(const zvxVideoConfig& host, const EncoderSettings& current,
                                const HostEnvironment& environment, SettingsRequest& request) {
   if (const zvxStatusCode status = ReadRequest(host, request); status != ZVX_OK) return status;
-  Inherit(request.config, current.config);
+  const Rates asked = Inherit(request.config, current.config);
   if (request.options) Inherit(*request.options, current.options);
   SettingsRequest checked = request;
   if (!IsUsableIoPattern(host.ioPattern, environment) || !IsHevcConfig(request.config, environment) ||
@@ -97,7 +98,9 @@ zvxStatusCode ReadResetRequest(const zvxVideoConfig& host, const EncoderSettings
   // would put in force: the record that Init was given, and the parameters in force, fit.
   EncoderSettings next;
   if (const zvxStatusCode status = SettleSettings(request, environment, next); status < ZVX_OK) return status;
-  return FitsRunningEncoder(next.config, current.config) ? ZVX_OK : ZVX_E_INCOMPATIBLE_CONFIG;
+  if (!FitsRunningEncoder(next.config, current.config)) return ZVX_E_INCOMPATIBLE_CONFIG;
+  // The rates that were given in one multiplier and those inherited in another share the steps of a third.
+  return KeepsRates(asked, next.config.codec) ? ZVX_OK : ZVX_W_CONFIG_CORRECTED;
 }
 
 zvxStatusCode ReportSettings(const EncoderSettings& settings, zvxVideoConfig& out) {

@@ -2,7 +2,7 @@
 //
 //   Init:   ReadRequest, SettleSettings, then the frames and the encoder (which calls DeriveParams).
 //   Reset:  ReadResetRequest, which leaves the running encoder alone when it fails; then Close, and Init from
-//           SettleSettings on.
+//           SettleSettings on, whose correction or error it answers, and else that of ReadResetRequest.
 #pragma once
 
 #include <optional>
@@ -32,7 +32,8 @@ zvxStatusCode SettleSettings(const SettingsRequest& request, const HostEnvironme
 
 // The request of a Reset: the host's, with most of what it leaves unset inherited from `current`. Answers the error
 // with which SettleSettings would refuse it, or ZVX_E_INCOMPATIBLE_CONFIG when the settings it leads to need other
-// resources than the host set aside at Init.
+// resources than the host set aside at Init; else ZVX_W_CONFIG_CORRECTED when they move a rate, the buffer or the
+// delay that the host gave or left in force by more than a hundredth, and ZVX_OK.
 zvxStatusCode ReadResetRequest(const zvxVideoConfig& host, const EncoderSettings& current,
                                const HostEnvironment& environment, SettingsRequest& request);
 

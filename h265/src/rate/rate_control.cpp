@@ -15,7 +15,6 @@ namespace {
 constexpr int kMinQp = 1;
 constexpr double kMinInverseQp = 1.0 / kMaxQp;
 
-constexpr double kMinBitsPerFrame = 10;
 // No frame comes near this size, and sums of a few such values are still exact.
 constexpr double kMaxBitsPerFrame = 1e15;
 constexpr int kRateGranularity = 64;
