@@ -80,9 +80,14 @@ void CheckIoPattern(uint16_t& pattern, Findings& findings) {
   }
 }
 
+// Judged by the fields as the host gave them, but with a buffer above every level's lowered, as the rates' check lowers
+// it.
 void CheckLevel(zvxCodecConfig& codec, int log2CtuSize, Findings& findings) {
   if (codec.level == 0) return;
-  findings.Correct(codec.level, SelectLevelTier(codec, log2CtuSize));
+  zvxCodecConfig judged = codec;
+  judged.bufferSizeKB =
+      static_cast<uint16_t>(std::min<uint64_t>(codec.bufferSizeKB, kMaxLevelBufferKB / RateMultiplier(codec)));
+  findings.Correct(codec.level, SelectLevelTier(judged, log2CtuSize));
   if (codec.level == 0) findings.Refuse(codec.level);
 }
 
@@ -111,6 +116,13 @@ void LimitBufferSize(uint64_t& bufferSize, uint64_t limit, Findings& findings) {
   if (bufferSize > limit) findings.Correct(bufferSize, limit);
 }
 
+// A field that is set and holds less than `leastKB` is raised to the steps of `multiplier` that hold it, in 16 bits.
+void RaiseToSteps(uint16_t& field, uint64_t leastKB, uint64_t multiplier, Findings& findings) {
+  const uint64_t steps = DivideUp(leastKB, multiplier);
+  if (field != 0 && field < steps)
+    findings.Correct(field, static_cast<uint16_t>(std::min<uint64_t>(steps, UINT16_MAX)));
+}
+
 // Sets the smallest multiplier with which `largest` fits a field, and returns it.
 uint64_t ChooseMultiplier(zvxCodecConfig& codec, uint64_t largest) {
   codec.rateMultiplier = static_cast<uint16_t>(largest / (UINT16_MAX + 1) + 1);
@@ -127,7 +139,8 @@ void CheckConstantQp(zvxCodecConfig& codec, Findings& findings) {
 }
 
 // A target or a maximum rate above every level's, or a target whose two frames no level's buffer holds, would break
-// any level signalled. A maximum rate counts only where rate control follows it.
+// any level signalled. A maximum rate counts only where rate control follows it. The two frames in steps of the
+// multiplier are judged once it is chosen.
 void RefuseWhatNoLevelHolds(Rates& rates, const zvxCodecConfig& codec, Findings& findings) {
   if (rates.target > kMaxLevelKbps ||
       (HasFrameRate(codec.format) && MinBufferKB(rates.target, codec.format) > kMaxLevelBufferKB)) {
@@ -168,12 +181,13 @@ void WriteRates(const Rates& rates, zvxCodecConfig& codec, Findings& findings) {
   codec.initialDelayKB = static_cast<uint16_t>(rates.initialDelay / chosen);
   codec.targetKbps = static_cast<uint16_t>(rates.target / chosen);
   codec.maxKbps = static_cast<uint16_t>(rates.maximum / chosen);
-  // Truncated to the multiplier, the buffer may fall short of two frames of the target, which rate control needs. It
-  // holds them in 16 bits: they take at most the largest buffer that a level holds.
-  if (codec.bufferSizeKB != 0 && HasFrameRate(codec.format)) {
-    const uint64_t twoFrames = DivideUp(MinBufferKB(chosen * codec.targetKbps, codec.format), chosen);
-    if (codec.bufferSizeKB < twoFrames) findings.Correct(codec.bufferSizeKB, std::min<uint64_t>(twoFrames, UINT16_MAX));
-  }
+  if (!HasFrameRate(codec.format)) return;
+  // Truncated to the multiplier, the buffer may fall short of the two frames of the target that rate control needs: it
+  // is rounded up to a step. A target whose two frames, so rounded, exceed the largest buffer that a level holds would
+  // break any level signalled.
+  const uint64_t target = chosen * codec.targetKbps;
+  RaiseToSteps(codec.bufferSizeKB, MinBufferKB(target, codec.format), chosen, findings);
+  if (chosen * codec.bufferSizeKB > kMaxLevelBufferKB) findings.Refuse(codec.targetKbps);
 }
 
 void CheckSliceCount(zvxCodecConfig& codec, int log2CtuSize, Findings& findings) {
