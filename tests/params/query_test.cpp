@@ -75,7 +75,7 @@ const QueryCase kQueryCases[] = {
     {"QP", HOST(h.codec.qpP = 52), kRefused, HOST(h.codec.qpP = 0)},
     {"least rates",
      HOST(h.SetRate(kRateControlVbr, 500); h.codec.maxKbps = 600; h.codec.bufferSizeKB = h.codec.initialDelayKB = 1),
-     kCorrected, HOST(h.codec.targetKbps = h.codec.maxKbps = 752; h.codec.bufferSizeKB = 7; h.codec.initialDelayKB = 3)},
+     kCorrected, HOST(h.codec.targetKbps = h.codec.maxKbps = 752; h.codec.bufferSizeKB = 7; h.codec.initialDelayKB = 4)},
     {"two frames and their fraction of a KB", HOST(h.SetSize(16, 16); h.SetRate(kRateControlCbr, 477); h.codec.bufferSizeKB = 3),
      kCorrected, HOST(h.codec.bufferSizeKB = 4)},
     {"multiplier still needed", HOST(h.codec.rateMultiplier = 2; h.codec.bufferSizeKB = 32768), ZVX_OK},

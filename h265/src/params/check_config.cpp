@@ -98,7 +98,8 @@ void CheckGop(zvxCodecConfig& codec, Findings& findings) {
   if (codec.encodedOrder != 0) findings.Refuse(codec.encodedOrder);
 }
 
-// Compression stays within a thousand to one, the buffer holds two frames and the initial delay one.
+// Compression stays within a thousand to one, the buffer holds two frames and the initial delay one, which is what
+// rate control starts with.
 void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& findings) {
   if (format.width == 0 || format.height == 0 || format.frameRateDenominator == 0 || rates.target == 0) return;
   const auto raise = [&](uint64_t& value, uint64_t minimum) {
@@ -108,7 +109,7 @@ void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& f
       12.0 * format.width * format.height * format.frameRateNumerator / format.frameRateDenominator;
   raise(rates.target, static_cast<uint64_t>(rawBitRate / 1000 / 1000));
   raise(rates.bufferSize, MinBufferKB(rates.target, format));
-  raise(rates.initialDelay, format.frameRateDenominator * rates.target / format.frameRateNumerator / 8);
+  raise(rates.initialDelay, MinDelayKB(rates.target, format));
 }
 
 // Every output buffer has to have the decoder's buffer free.
@@ -182,11 +183,12 @@ void WriteRates(const Rates& rates, zvxCodecConfig& codec, Findings& findings) {
   codec.targetKbps = static_cast<uint16_t>(rates.target / chosen);
   codec.maxKbps = static_cast<uint16_t>(rates.maximum / chosen);
   if (!HasFrameRate(codec.format)) return;
-  // Truncated to the multiplier, the buffer may fall short of the two frames of the target that rate control needs: it
-  // is rounded up to a step. A target whose two frames, so rounded, exceed the largest buffer that a level holds would
-  // break any level signalled.
+  // Truncated to the multiplier, the buffer may fall short of the two frames of the target that rate control needs,
+  // and the delay of the one frame that it starts with: each is rounded up to a step. A target whose two frames, so
+  // rounded, exceed the largest buffer that a level holds would break any level signalled.
   const uint64_t target = chosen * codec.targetKbps;
   RaiseToSteps(codec.bufferSizeKB, MinBufferKB(target, codec.format), chosen, findings);
+  RaiseToSteps(codec.initialDelayKB, MinDelayKB(target, codec.format), chosen, findings);
   if (chosen * codec.bufferSizeKB > kMaxLevelBufferKB) findings.Refuse(codec.targetKbps);
 }
 

@@ -63,6 +63,11 @@ inline uint64_t MinBufferKB(uint64_t targetKbps, const zvxFrameFormat& format) {
   return FramesKB(kMinBufferFrames, targetKbps, format);
 }
 
+// Rate control starts with at least one frame of the target in the buffer.
+inline uint64_t MinDelayKB(uint64_t targetKbps, const zvxFrameFormat& format) {
+  return FramesKB(1, targetKbps, format);
+}
+
 // The largest decoder's buffer, in KB. No host allocates an output buffer of 2^31 bytes or more, which a 32-bit Windows
 // process has no room for.
 inline constexpr uint64_t kMaxBufferSizeKB = INT32_MAX / kBytesPerKB;
