@@ -262,6 +262,9 @@ TEST_F(Command, ReportsCorrectedSettings) {
        "zvxenc: --delay 30 is more than the buffer's 25 KB, so decoding starts with the buffer full\n"},
       // Not once the buffer is raised to two frames.
       {"--cbr 1000 --buffer 1 --delay 5", "zvxenc: corrected --buffer from 1 to 9\n"},
+      // A delay is raised to the frame of 33,333 bits that rate control starts with, in whole KB at the multiplier.
+      {"--cbr 1000 --delay 1", "zvxenc: corrected --delay from 1 to 5\n"},
+      {"--cbr 1000 --buffer 100000 --delay 1", "zvxenc: corrected --delay from 1 to 6\n"},
   };
   for (const auto& [arguments, corrections] : cases) {
     ASSERT_EQ(Run("-i @in -o @out --frames 1 " + arguments), kExitSuccess) << arguments << "\n" << log_;

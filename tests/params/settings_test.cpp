@@ -54,6 +54,18 @@ TEST(Init, Statuses) {
        ZVX_W_CONFIG_CORRECTED},
       {"two frames that need a multiplier that the rate does not fit",
        HOST(h.SetFrameRate(1, 140000); h.SetRate(kRateControlCbr, 3)), kInvalid},
+      // The two frames, rounded up to the steps of the multiplier that the rates need, exceed 110,000 KB.
+      {"two frames that the steps of the multiplier lift above every level's buffer",
+       HOST(h.SetSize(64, 64); h.SetFrameRate(1, 1); h.SetRate(kRateControlCbr, 62857); h.codec.rateMultiplier = 7),
+       kInvalid},
+      {"the same with the largest buffer",
+       HOST(h.SetSize(64, 64); h.SetFrameRate(1, 1); h.SetRate(kRateControlCbr, 62857); h.codec.rateMultiplier = 7;
+            h.codec.bufferSizeKB = 15714),
+       ZVX_E_UNSUPPORTED},
+      {"two frames that the steps of the maximum rate lift above every level's buffer",
+       HOST(h.SetSize(80, 48); h.SetFrameRate(3, 109999); h.SetRate(kRateControlVbr, 4); h.codec.maxKbps = 50000;
+            h.codec.bufferSizeKB = 1; h.codec.rateMultiplier = 3),
+       ZVX_E_UNSUPPORTED},
       {"more slices than preset CTUs", HOST(h.SetSize(64, 64); h.codec.sliceCount = 5), kInvalid},
       {"only a smaller CTU", HOST(h.options.Log2MaxCuSize = 4), ZVX_OK},
       {"4x4 CUs", HOST(h.options.MaxCuDepth = 4), kInvalid},
@@ -106,6 +118,13 @@ TEST(Init, CompletesWhatIsUnset) {
       {"two frames before two seconds, within the level asked for",
        HOST(h.codec.level = 40 | kLevelHighTier; h.SetFrameRate(1, 1000); h.SetRate(kRateControlCbr, 16)),
        READ(c.bufferSizeKB, c.level), {4000, 40 | kLevelHighTier}},
+      // Two seconds at 879,998 kbps would be 219,996 KB.
+      {"two seconds within every level's buffer",
+       HOST(h.SetSize(8192, 4320); h.SetRate(kRateControlVbr, 62857); h.codec.rateMultiplier = 14),
+       READ(c.rateMultiplier * c.bufferSizeKB, c.level), {109998, 62 | kLevelHighTier}},
+      {"the same at 60 frames a second",
+       HOST(h.SetSize(4096, 2176); h.SetFrameRate(60, 1); h.SetRate(kRateControlVbr, 62857); h.codec.rateMultiplier = 14),
+       READ(c.rateMultiplier * c.bufferSizeKB, c.level), {109998, 62 | kLevelHighTier}},
       {"no SAO with slices", HOST(h.DetachOptions(); h.codec.sliceCount = 2), READ(o.Sao), {kOptionOff}},
       {"a thread per processor", HOST(h.codec.threadCount = 3), READ(c.threadCount), {8}},
       {"threads by option", HOST(h.options.ThreadCount = 3), READ(c.threadCount), {3}},

@@ -6,6 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "h265/src/params/config_fields.h"
+#include "tests/params/host_settings.h"
+
 namespace H265Enc {
 namespace {
 
@@ -296,6 +299,43 @@ TEST(RateControl, ADroppedFrameLeavesRoomForTheNext) {
 
 // The bucket keeps two bits from either end, for a decoder that rounds the fractions of a bit otherwise. Here 800.25
 // bits wait before the frame, 300.25 more come in by the next one, and it holds 999.
+// A delay below one frame is raised to a whole frame, as rate control counts it, in whole KB at the multiplier: what
+// GetVideoParams answers is what the buffer holds at the start.
+TEST(RateControl, StartsWithTheDelayThatInitReports) {
+  const struct {
+    const char* name;
+    void (*ask)(Host&);
+    int64_t delayKB;
+  } cases[] = {
+      {"a frame of 41,667 bits", HOST(h.SetFrameRate(119999, 1000); h.SetRate(kRateControlCbr, 5000)), 6},
+      {"the same in steps of 2",
+       HOST(h.SetFrameRate(119999, 1000); h.SetRate(kRateControlCbr, 2500); h.codec.rateMultiplier = 2;
+            h.codec.bufferSizeKB = 50000),
+       6},
+      {"a frame of 33,333 bits in steps of 2",
+       HOST(h.SetFrameRate(119999, 1000); h.SetRate(kRateControlVbr, 2000); h.codec.rateMultiplier = 2;
+            h.codec.bufferSizeKB = 50000),
+       6},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    c.ask(host);
+    host.codec.initialDelayKB = 1;
+    const Initialised init(host);
+    ASSERT_GE(init.status, ZVX_OK) << c.name;
+    zvxVideoConfig reported{};
+    ASSERT_EQ(ReportSettings(init.settings, reported), ZVX_OK) << c.name;
+    const zvxCodecConfig& codec = reported.codec;
+    EXPECT_EQ(RateMultiplier(codec) * codec.initialDelayKB, c.delayKB) << c.name;
+
+    H265BRC brc = Started(init.settings.config);
+    brc.PostPackFrame(kFrameTypeI, kHeaderBits, kHeaderBits, false, 0);
+    int64_t largestFirstFrame = 0;
+    brc.GetMinMaxFrameSize(nullptr, &largestFirstFrame);
+    EXPECT_EQ(largestFirstFrame + 1, kBitsPerByte * 1000 * RateMultiplier(codec) * codec.initialDelayKB) << c.name;
+  }
+}
+
 TEST(LeakyBucket, KeepsTwoBitsFromEitherEnd) {
   using enum LeakyBucket::Fit;
   LeakyBucket bucket(1000, 600, 300.25, /*variableRate=*/false);

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/bucket_replay.h"
+#include "tests/support/fault.h"
 #include "tests/support/stream_faults.h"
 
 namespace {
@@ -167,6 +169,40 @@ TEST(Streams, TheBytesDependNeitherOnTheRunNorOnTheThreads) {
     for (const char* threads : {" ThreadCount=1", " ThreadCount=2", " ThreadCount=8 async=3"}) {
       EXPECT_TRUE(Encode(StreamCase(text + threads)).bytes == expected) << text << threads;
     }
+  }
+}
+
+// Level 4 at 30 frames a second, with the NAL units' tenth: a buffer of 1,650,000 bytes, and 55,000 bytes a frame
+// (137,500 and 4,125,000 at the High tier). The buffer starts full and never fills beyond that.
+TEST(Streams, TheJudgeHoldsEachStreamToItsLevelsBestCase) {
+  const struct {
+    uint16_t level;
+    std::vector<size_t> frameBytes;  // 0 for a dropped frame
+    int faultyPacket;                // or -1
+  } cases[] = {
+      {40, {1650000, 55000}, -1},
+      {40, {1650001}, 0},
+      {40, {1650000, 55001}, 1},
+      {40, {0, 1650001}, 1},
+      {40, {1650000, 0, 110000}, -1},
+      {40 | kLevelHighTier, {4125000, 137500}, -1},
+      {40 | kLevelHighTier, {4125000, 137501}, 1},
+  };
+  zvxCodecConfig codec{};
+  codec.format.frameRateNumerator = 30;
+  codec.format.frameRateDenominator = 1;
+  for (const auto& c : cases) {
+    codec.level = c.level;
+    std::vector<Host::Packet> packets(c.frameBytes.size());
+    for (size_t i = 0; i < packets.size(); ++i) packets[i].bytes.resize(c.frameBytes[i]);
+    std::string fault;
+    try {
+      ReplayLevelBucket(codec, packets);
+    } catch (const Fault& caught) {
+      fault = caught.what();
+    }
+    const std::string expected = c.faultyPacket < 0 ? "" : "packet " + std::to_string(c.faultyPacket) + " ";
+    EXPECT_TRUE(expected.empty() ? fault.empty() : fault.starts_with(expected)) << c.level << ": " << fault;
   }
 }
 

@@ -81,6 +81,7 @@ void Check(const StreamCase& streamCase, const EncodedStream& stream) {
     Require(dropped == 0, dropped, " frames were dropped without rate control");
   } else {
     ReplayBucket(stream.codec, stream.packets);
+    ReplayLevelBucket(stream.codec, stream.packets);
   }
   CheckTimeStamps(coded, stream.codec.format, streamCase.frames);
   CheckHeaders(coded, stream.codec);

@@ -80,9 +80,14 @@ void CheckIoPattern(uint16_t& pattern, Findings& findings) {
   }
 }
 
+// Judged by the fields as the host gave them, but with a buffer above every level's lowered, as the rates' check lowers
+// it.
 void CheckLevel(zvxCodecConfig& codec, int log2CtuSize, Findings& findings) {
   if (codec.level == 0) return;
-  findings.Correct(codec.level, SelectLevelTier(codec, log2CtuSize));
+  zvxCodecConfig judged = codec;
+  judged.bufferSizeKB =
+      static_cast<uint16_t>(std::min<uint64_t>(codec.bufferSizeKB, kMaxLevelBufferKB / RateMultiplier(codec)));
+  findings.Correct(codec.level, SelectLevelTier(judged, log2CtuSize));
   if (codec.level == 0) findings.Refuse(codec.level);
 }
 
@@ -93,7 +98,8 @@ void CheckGop(zvxCodecConfig& codec, Findings& findings) {
   if (codec.encodedOrder != 0) findings.Refuse(codec.encodedOrder);
 }
 
-// Compression stays within a thousand to one, the buffer holds two frames and the initial delay one.
+// Compression stays within a thousand to one, the buffer holds two frames and the initial delay one, which is what
+// rate control starts with.
 void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& findings) {
   if (format.width == 0 || format.height == 0 || format.frameRateDenominator == 0 || rates.target == 0) return;
   const auto raise = [&](uint64_t& value, uint64_t minimum) {
@@ -103,11 +109,18 @@ void RaiseToMinimumRates(Rates& rates, const zvxFrameFormat& format, Findings& f
       12.0 * format.width * format.height * format.frameRateNumerator / format.frameRateDenominator;
   raise(rates.target, static_cast<uint64_t>(rawBitRate / 1000 / 1000));
   raise(rates.bufferSize, MinBufferKB(rates.target, format));
-  raise(rates.initialDelay, format.frameRateDenominator * rates.target / format.frameRateNumerator / 8);
+  raise(rates.initialDelay, MinDelayKB(rates.target, format));
 }
 
 void LowerTo(uint64_t& value, uint64_t limit, Findings& findings) {
   if (value > limit) findings.Correct(value, limit);
+}
+
+// A field that is set and holds less than `leastKB` is raised to the steps of `multiplier` that hold it, in 16 bits.
+void RaiseToSteps(uint16_t& field, uint64_t leastKB, uint64_t multiplier, Findings& findings) {
+  const uint64_t steps = DivideUp(leastKB, multiplier);
+  if (field != 0 && field < steps)
+    findings.Correct(field, static_cast<uint16_t>(std::min<uint64_t>(steps, UINT16_MAX)));
 }
 
 // Sets the smallest multiplier with which `largest` fits a field, and returns it.
@@ -127,7 +140,8 @@ void CheckConstantQp(zvxCodecConfig& codec, Findings& findings) {
 }
 
 // A target or a maximum rate above every level's, or a target whose two frames no level's buffer holds, would break
-// any level signalled. A maximum rate counts only where rate control follows it.
+// any level signalled. A maximum rate counts only where rate control follows it. The two frames in steps of the
+// multiplier are judged once it is chosen.
 void RefuseWhatNoLevelHolds(Rates& rates, const zvxCodecConfig& codec, Findings& findings) {
   if (rates.target > kMaxLevelKbps ||
       (HasFrameRate(codec.format) && MinBufferKB(rates.target, codec.format) > kMaxLevelBufferKB)) {
@@ -184,12 +198,14 @@ void WriteRates(const Rates& rates, zvxCodecConfig& codec, Findings& findings) {
   write(rates.initialDelay, codec.initialDelayKB);
   write(rates.target, codec.targetKbps);
   write(rates.maximum, codec.maxKbps);
-  // Truncated to the multiplier, the buffer may fall short of two frames of the target, which rate control needs. It
-  // holds them in 16 bits: they take at most the largest buffer that a level holds.
-  if (codec.bufferSizeKB != 0 && HasFrameRate(codec.format)) {
-    const uint64_t twoFrames = DivideUp(MinBufferKB(chosen * codec.targetKbps, codec.format), chosen);
-    if (codec.bufferSizeKB < twoFrames) findings.Correct(codec.bufferSizeKB, std::min<uint64_t>(twoFrames, UINT16_MAX));
-  }
+  if (!HasFrameRate(codec.format)) return;
+  // Truncated to the multiplier, the buffer may fall short of the two frames of the target that rate control needs,
+  // and the delay of the one frame that it starts with: each is rounded up to a step. A target whose two frames, so
+  // rounded, exceed the largest buffer that a level holds would break any level signalled.
+  const uint64_t target = chosen * codec.targetKbps;
+  RaiseToSteps(codec.bufferSizeKB, MinBufferKB(target, codec.format), chosen, findings);
+  RaiseToSteps(codec.initialDelayKB, MinDelayKB(target, codec.format), chosen, findings);
+  if (chosen * codec.bufferSizeKB > kMaxLevelBufferKB) findings.Refuse(codec.targetKbps);
 }
 
 void CheckSliceCount(zvxCodecConfig& codec, int log2CtuSize, Findings& findings) {

@@ -58,15 +58,27 @@ inline double BitsPerFrame(double bitsPerSecond, const zvxFrameFormat& format) {
 // Rate control needs at least this many bits for a frame at the target.
 inline constexpr double kMinBitsPerFrame = 10;
 
+inline constexpr double kBitsPerKbit = 1000;
+
+// The KB that `frames` frames of `targetKbps` take, each counted as rate control counts it, rounded up so that so many
+// KB hold them; saturated far above any buffer that a level holds. The frame rate is set.
+inline uint64_t FramesKB(int64_t frames, uint64_t targetKbps, const zvxFrameFormat& format) {
+  constexpr double kSaturation = 0x1p62;
+  const double bits =
+      static_cast<double>(frames) * BitsPerFrame(static_cast<double>(targetKbps) * kBitsPerKbit, format);
+  return static_cast<uint64_t>(std::min(std::ceil(bits / (kBitsPerByte * kBytesPerKB)), kSaturation));
+}
+
 // A decoder's buffer holds at least two frames of the target: one leaving it while the next one arrives.
 inline constexpr int64_t kMinBufferFrames = 2;
 
-// That least buffer in KB, rounded up, so that a buffer of this size holds the frames; saturated far above any buffer
-// that a level holds.
 inline uint64_t MinBufferKB(uint64_t targetKbps, const zvxFrameFormat& format) {
-  constexpr double kSaturation = 0x1p62;
-  const double bits = kMinBufferFrames * BitsPerFrame(static_cast<double>(targetKbps) * kBytesPerKB, format);
-  return static_cast<uint64_t>(std::min(std::ceil(bits / (kBitsPerByte * kBytesPerKB)), kSaturation));
+  return FramesKB(kMinBufferFrames, targetKbps, format);
+}
+
+// Rate control starts with at least one frame of the target in the buffer.
+inline uint64_t MinDelayKB(uint64_t targetKbps, const zvxFrameFormat& format) {
+  return FramesKB(1, targetKbps, format);
 }
 
 // The largest decoder's buffer, in KB. No host allocates an output buffer of 2^31 bytes or more, which a 32-bit Windows

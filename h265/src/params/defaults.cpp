@@ -27,10 +27,10 @@ uint16_t RawFrameKB(const zvxFrameFormat& format) {
   return static_cast<uint16_t>(format.width * format.height * 3 / 2 / kBytesPerKB + 1);
 }
 
-// Two seconds at the target, within what the level that the host asked for holds, and at least the two frames that
-// rate control needs. A rate below 4 kbps fills less than a KB in two seconds, which still needs a KB: 0 would mean
-// unset, and would demand no room in the output buffers. The multiplier rises where the buffer needs it, as long as
-// it still holds every rate exactly.
+// Two seconds at the target, within the largest buffer that a level holds or what the level that the host asked for
+// holds, and at least the two frames that rate control needs. A rate below 4 kbps fills less than a KB in two seconds,
+// which still needs a KB: 0 would mean unset, and would demand no room in the output buffers. The multiplier rises
+// where the buffer needs it, as long as it still holds every rate exactly.
 zvxStatusCode CompleteBufferSize(zvxCodecConfig& codec, int log2CtuSize) {
   if (codec.rateControlMethod == kRateControlConstantQp || codec.targetKbps == 0) {
     codec.bufferSizeKB = RawFrameKB(codec.format);
@@ -38,12 +38,10 @@ zvxStatusCode CompleteBufferSize(zvxCodecConfig& codec, int log2CtuSize) {
   }
   Rates rates = ScaledRates(codec);
   const uint64_t twoFrames = MinBufferKB(rates.target, codec.format);
-  rates.bufferSize = RateMultiplier(codec) * std::max(codec.targetKbps * kDefaultBufferSeconds / 8, 1);
-  if (codec.level != 0) {
-    // With the buffer unset, the level that holds the rest.
-    rates.bufferSize = std::min(rates.bufferSize, LargestBufferKB(SelectLevelTier(codec, log2CtuSize)));
-  }
-  rates.bufferSize = std::max(rates.bufferSize, twoFrames);
+  const uint64_t twoSeconds = RateMultiplier(codec) * std::max(codec.targetKbps * kDefaultBufferSeconds / 8, 1);
+  // With the buffer unset, the level asked for is the one that holds the rest.
+  const uint64_t largest = codec.level != 0 ? LargestBufferKB(SelectLevelTier(codec, log2CtuSize)) : kMaxLevelBufferKB;
+  rates.bufferSize = std::max(std::min(twoSeconds, largest), twoFrames);
 
   Findings unused;
   WriteRates(rates, codec, unused);

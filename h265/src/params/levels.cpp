@@ -75,10 +75,9 @@ struct Demand {
   }
 
   // Rate control keeps the buffer that it is given, which holds at least two frames; under constant QP there is none.
-  // A larger buffer than any level holds is lowered to that one's (by Query, which may ask before it has done so).
   static uint64_t BufferKB(const zvxCodecConfig& codec) {
     if (codec.rateControlMethod == kRateControlConstantQp || !HasFrameRate(codec.format)) return 0;
-    return std::max(std::min(RateMultiplier(codec) * codec.bufferSizeKB, kMaxLevelBufferKB),
+    return std::max(RateMultiplier(codec) * codec.bufferSizeKB,
                     MinBufferKB(RateMultiplier(codec) * codec.targetKbps, codec.format));
   }
 
