@@ -98,6 +98,7 @@ class Transfer {
   // and the stream goes on without it.
   void Deliver(zvxStatusCode status) {
     for (const Packet& packet : encoder_.TakePackets()) {
+      if (packet.bytes.empty()) continue;
       output_.Write(packet.bytes);
       progress_.CountFrame(packet.bytes.size());
       unwritten_.erase(packet.timeStamp);

@@ -18,6 +18,9 @@
 #include "host/surface_pool.h"
 #include "scheduler/src/sync_handle.h"
 #include "tests/encoder/small_stream.h"
+#ifdef ZVX_TEST_DECODER
+#include "tests/support/decoder.h"
+#endif
 #include "tests/support/encoded_stream.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/video_memory.h"
@@ -321,6 +324,27 @@ TEST(PacedHosts, AFrameThatDoesNotFitIsTheOnlyOneLostAtAnyPace) {
       if (!first) first = outcome;
       EXPECT_TRUE(outcome == *first) << "the host's pace changes what it gets";
     }
+  }
+}
+
+// Frames held for reordering keep their surfaces until the encoder takes them in, behind the frame that it codes, so
+// the host's next frame waits for that one; here it is noise that does not fit. The wait neither loses the next frame
+// nor ends the drain: each frame is written, or counted dropped as a packet without bytes, and the stream is the one
+// that a host gets which waits for each task as soon as it has submitted it.
+TEST(HostedDrops, AFrameDroppedWhileTheHostWaitsForASurfaceCostsNoOther) {
+  for (const char* settings : {"dist=3 async=2", "dist=4 async=6 hostThreads=1"}) {
+    SCOPED_TRACE(settings);
+    const std::string text = std::string("size=64x64 frames=25 noisyEvery=5 usage=7 cbr=1 buffer=1 ") + settings;
+    const StreamCase c(text);
+    const EncodedStream stream = Encode(c), unhurried = Encode(StreamCase(text + " async=1"));
+    EXPECT_EQ(stream.failure, ZVX_OK);
+    EXPECT_EQ(std::ssize(stream.packets), c.frames);
+    EXPECT_TRUE(stream.bytes == unhurried.bytes && stream.dump == unhurried.dump);
+    const auto written = std::ranges::count_if(stream.packets, [](const Host::Packet& p) { return !p.bytes.empty(); });
+    EXPECT_LT(written, c.frames);
+#ifdef ZVX_TEST_DECODER
+    EXPECT_EQ(CheckAgainstDecoder(stream.bytes, stream.dump), written);
+#endif
   }
 }
 
