@@ -327,16 +327,22 @@ TEST(PacedHosts, AFrameThatDoesNotFitIsTheOnlyOneLostAtAnyPace) {
   }
 }
 
-// Frames held for reordering keep their surfaces until the encoder takes them in, behind the frame that it codes, so
-// the host's next frame waits for that one; here it is noise that does not fit. The wait neither loses the next frame
-// nor ends the drain: each frame is written, or counted dropped as a packet without bytes, and the stream is the one
-// that a host gets which waits for each task as soon as it has submitted it.
-TEST(HostedDrops, AFrameDroppedWhileTheHostWaitsForASurfaceCostsNoOther) {
-  for (const char* settings : {"dist=3 async=2", "dist=4 async=6 hostThreads=1"}) {
-    SCOPED_TRACE(settings);
-    const std::string text = std::string("size=64x64 frames=25 noisyEvery=5 usage=7 cbr=1 buffer=1 ") + settings;
-    const StreamCase c(text);
-    const EncodedStream stream = Encode(c), unhurried = Encode(StreamCase(text + " async=1"));
+// The frames held for reordering are taken in, and give their surfaces back, only once the first frame is coded, so the
+// host runs out of surfaces and waits for that frame. Neither a frame dropped there nor frames dropped in the drain
+// cost another: each frame is written, or counted dropped as a packet without bytes, and the stream is the one that a
+// host gets which waits for each task as soon as it has submitted it.
+TEST(HostedDrops, AFrameDroppedWhileTheHostWaitsCostsNoOther) {
+  const char* const cases[] = {
+      // The first frame does not fit the buffer, and the rest do.
+      "size=256x128 frames=12 cbr=100 buffer=1 dist=4 async=6 hostThreads=1",
+      "size=256x128 frames=12 cbr=100 buffer=1 dist=3 async=4",
+      // Every fifth frame is noise, and the last ones find the buffer too full.
+      "size=64x64 frames=25 noisyEvery=5 cbr=1 buffer=1 dist=4 async=6 hostThreads=1",
+  };
+  for (const std::string text : cases) {
+    SCOPED_TRACE(text);
+    const StreamCase c("usage=7 " + text);
+    const EncodedStream stream = Encode(c), unhurried = Encode(StreamCase("usage=7 " + text + " async=1"));
     EXPECT_EQ(stream.failure, ZVX_OK);
     EXPECT_EQ(std::ssize(stream.packets), c.frames);
     EXPECT_TRUE(stream.bytes == unhurried.bytes && stream.dump == unhurried.dump);
