@@ -333,9 +333,9 @@ TEST(PacedHosts, AFrameThatDoesNotFitIsTheOnlyOneLostAtAnyPace) {
 // host gets which waits for each task as soon as it has submitted it.
 TEST(HostedDrops, AFrameDroppedWhileTheHostWaitsCostsNoOther) {
   const char* const cases[] = {
-      // The first frame does not fit the buffer, and the rest do.
-      "size=256x128 frames=12 cbr=100 buffer=1 dist=4 async=6 hostThreads=1",
-      "size=256x128 frames=12 cbr=100 buffer=1 dist=3 async=4",
+      // The first frame, and one after it, do not fit the buffer.
+      "size=128x64 frames=9 contrast=250 cbr=100 buffer=1 dist=4 async=6 hostThreads=1",
+      "size=128x64 frames=9 contrast=250 cbr=100 buffer=1 dist=3 async=4",
       // Every fifth frame is noise, and the last ones find the buffer too full.
       "size=64x64 frames=25 noisyEvery=5 cbr=1 buffer=1 dist=4 async=6 hostThreads=1",
   };
