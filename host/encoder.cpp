@@ -129,6 +129,8 @@ zvxStatusCode Encoder::Submit(zvxSurface* surface) {
   return inFlight_.size() >= params_.asyncDepth ? FinishOldest() : ZVX_OK;
 }
 
+// A frame that fits neither the output nor the decoder's buffer is dropped, and the stream goes on without it, so that
+// is no failure here: the frame becomes a packet without bytes.
 zvxStatusCode Encoder::FinishOldest() {
   const zvxStatusCode status = plugin_.ExecuteTask(inFlight_.front()->task);
   spare_.push_back(std::move(inFlight_.front()));
@@ -136,6 +138,10 @@ zvxStatusCode Encoder::FinishOldest() {
 
   zvxBitstreamBuffer& bitstream = spare_.back()->bitstream;
   const uint32_t length = std::exchange(bitstream.dataLength, 0);
+  if (status == ZVX_E_BUFFER_TOO_SMALL) {
+    packets_.push_back({});
+    return ZVX_OK;
+  }
   if (status == ZVX_OK && length > 0) {
     const uint8_t* bytes = bitstream.data + bitstream.dataOffset;
     packets_.push_back({{bytes, bytes + length}, bitstream.timeStamp, bitstream.decodeTimeStamp, bitstream.frameType});

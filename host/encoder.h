@@ -14,12 +14,13 @@
 
 namespace Host {
 
-// One coded frame.
+// One coded frame, or one that the encoder dropped because it fit neither the output nor the decoder's buffer: that
+// has no bytes, and its other fields are 0.
 struct Packet {
   std::vector<uint8_t> bytes;
-  uint64_t timeStamp;
-  int64_t decodeTimeStamp;
-  uint16_t frameType;
+  uint64_t timeStamp = 0;
+  int64_t decodeTimeStamp = 0;
+  uint16_t frameType = 0;
 };
 
 // The two memory types that an encoder accepts for opaque input. The second needs a frame allocator in the session.
@@ -42,13 +43,14 @@ class Encoder {
   zvxStatusCode Reset(const zvxVideoConfig& config);
   zvxStatusCode Close();
 
-  // Has `write` fill a free surface, and submits it. A failure may be that of an earlier frame.
+  // Has `write` fill a free surface, and submits it. A failure may be that of an earlier frame. A frame that the
+  // encoder drops is none: it comes out as a packet without bytes, and coding goes on.
   zvxStatusCode Encode(uint64_t timeStamp, const FrameWriter& write);
 
   // Codes the frames that the encoder holds back, and waits for all output.
   zvxStatusCode Drain();
 
-  // The frames finished since the last call, in coding order.
+  // The frames finished since the last call, in coding order, the dropped ones among them.
   std::vector<Packet> TakePackets();
 
   // The settings in force, without extended buffers.

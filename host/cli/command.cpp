@@ -65,29 +65,20 @@ class Transfer {
   }
 
  private:
-  // The frame is read straight into a surface, while the scheduler's threads code those before it. A frame that was
-  // dropped may be answered before a surface is free, and then this one is not taken yet.
+  // The frame is read straight into a surface, while the scheduler's threads code those before it.
   void EncodeFrame(uint64_t index) {
     const Ratio rate = reader_.Format().frameRate;
     const double seconds = static_cast<double>(index) * rate.denominator / rate.numerator;
     const uint64_t timeStamp = std::llround(seconds * kTimeStampRate);
-    bool taken = false;
-    const auto read = [&](const zvxSurfaceData& planes) {
+    Deliver(encoder_.Encode(timeStamp, [&](const zvxSurfaceData& planes) {
       reader_.ReadFrame(planes);
       unwritten_.emplace(timeStamp, index);
-      taken = true;
-    };
-    while (!taken) Deliver(encoder_.Encode(timeStamp, read));
+    }));
   }
 
-  // A drain stops at a dropped frame, before the frames that the encoder still holds back. Once it is complete, the
-  // frames that were taken and not written are those that were dropped.
+  // Once the drain is complete, the frames that were taken and not written are those that were dropped.
   void Finish() {
-    zvxStatusCode status = ZVX_OK;
-    do {
-      status = encoder_.Drain();
-      Deliver(status);
-    } while (status == ZVX_E_BUFFER_TOO_SMALL);
+    Deliver(encoder_.Drain());
     std::vector<uint64_t> dropped;
     for (const uint64_t index : std::views::values(unwritten_)) dropped.push_back(index + 1);
     progress_.TellDropped(dropped);
@@ -98,12 +89,13 @@ class Transfer {
   // and the stream goes on without it.
   void Deliver(zvxStatusCode status) {
     for (const Packet& packet : encoder_.TakePackets()) {
+      if (packet.bytes.empty()) continue;
       output_.Write(packet.bytes);
       progress_.CountFrame(packet.bytes.size());
       unwritten_.erase(packet.timeStamp);
     }
     recon_.CheckHolds(progress_.Frames());
-    if (status != ZVX_E_BUFFER_TOO_SMALL) ThrowOnFailure(status, "encode a frame");
+    ThrowOnFailure(status, "encode a frame");
   }
 
   VideoReader& reader_;

@@ -18,6 +18,9 @@
 #include "host/surface_pool.h"
 #include "scheduler/src/sync_handle.h"
 #include "tests/encoder/small_stream.h"
+#ifdef ZVX_TEST_DECODER
+#include "tests/support/decoder.h"
+#endif
 #include "tests/support/encoded_stream.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/video_memory.h"
@@ -321,6 +324,33 @@ TEST(PacedHosts, AFrameThatDoesNotFitIsTheOnlyOneLostAtAnyPace) {
       if (!first) first = outcome;
       EXPECT_TRUE(outcome == *first) << "the host's pace changes what it gets";
     }
+  }
+}
+
+// The frames held for reordering are taken in, and give their surfaces back, only once the first frame is coded, so the
+// host runs out of surfaces and waits for that frame. Neither a frame dropped there nor frames dropped in the drain
+// cost another: each frame is written, or counted dropped as a packet without bytes, and the stream is the one that a
+// host gets which waits for each task as soon as it has submitted it.
+TEST(HostedDrops, AFrameDroppedWhileTheHostWaitsCostsNoOther) {
+  const char* const cases[] = {
+      // The first frame, and one after it, do not fit the buffer.
+      "size=128x64 frames=9 contrast=250 cbr=100 buffer=1 dist=4 async=6 hostThreads=1",
+      "size=128x64 frames=9 contrast=250 cbr=100 buffer=1 dist=3 async=4",
+      // Every fifth frame is noise, and the last ones find the buffer too full.
+      "size=64x64 frames=25 noisyEvery=5 cbr=1 buffer=1 dist=4 async=6 hostThreads=1",
+  };
+  for (const std::string text : cases) {
+    SCOPED_TRACE(text);
+    const StreamCase c("usage=7 " + text);
+    const EncodedStream stream = Encode(c), unhurried = Encode(StreamCase("usage=7 " + text + " async=1"));
+    EXPECT_EQ(stream.failure, ZVX_OK);
+    EXPECT_EQ(std::ssize(stream.packets), c.frames);
+    EXPECT_TRUE(stream.bytes == unhurried.bytes && stream.dump == unhurried.dump);
+    const auto written = std::ranges::count_if(stream.packets, [](const Host::Packet& p) { return !p.bytes.empty(); });
+    EXPECT_LT(written, c.frames);
+#ifdef ZVX_TEST_DECODER
+    EXPECT_EQ(CheckAgainstDecoder(stream.bytes, stream.dump), written);
+#endif
   }
 }
 

@@ -100,10 +100,16 @@ TEST_F(StandInHost, ReportsAFailedFrameAndCanStartAgain) {
   ASSERT_EQ(encoder.Init(config), ZVX_OK);
   EXPECT_EQ(EncodeFrame(encoder, 0), ZVX_OK);
   EXPECT_EQ(EncodeFrame(encoder, kEchoFailingTimeStamp), ZVX_OK);
-  EXPECT_EQ(encoder.Drain(), ZVX_E_BUFFER_TOO_SMALL);
-  EXPECT_EQ(encoder.TakePackets().size(), 1u);
+  EXPECT_EQ(EncodeFrame(encoder, 1), ZVX_OK);
+  EXPECT_EQ(encoder.Drain(), ZVX_OK);
+  const std::vector<Host::Packet> packets = encoder.TakePackets();
+  ASSERT_EQ(packets.size(), 3u);
+  EXPECT_TRUE(!packets[0].bytes.empty() && packets[1].bytes.empty() && !packets[2].bytes.empty());
 
+  // A Reset waits for the frames in flight, and one that is dropped does not stop it.
+  EXPECT_EQ(EncodeFrame(encoder, kEchoFailingTimeStamp), ZVX_OK);
   ASSERT_EQ(encoder.Reset(config), ZVX_OK);
+  EXPECT_EQ(encoder.TakePackets().size(), 1u);
   ExpectEcho(encoder, 0, 10);
 }
 

@@ -15,16 +15,10 @@ zvxStatusCode Init(Host::Encoder& encoder, StreamCase streamCase, const std::fil
   return encoder.Init(streamCase.config);
 }
 
-// Takes what a call produced. True when it dropped a frame.
-bool Collect(zvxStatusCode status, Host::Encoder& encoder, EncodedStream& stream) {
+// Takes what a call produced, and whether it ended the coding.
+void Collect(zvxStatusCode status, Host::Encoder& encoder, EncodedStream& stream) {
   std::ranges::move(encoder.TakePackets(), std::back_inserter(stream.packets));
-  const bool dropped = status == ZVX_E_BUFFER_TOO_SMALL;
-  if (dropped) {
-    stream.packets.emplace_back();
-  } else {
-    stream.failure = status;
-  }
-  return dropped;
+  stream.failure = status;
 }
 
 void EncodeFrames(const StreamCase& streamCase, Host::Encoder& encoder, EncodedStream& stream) {
@@ -33,9 +27,7 @@ void EncodeFrames(const StreamCase& streamCase, Host::Encoder& encoder, EncodedS
     Collect(encoder.Encode(TimeStampOf(stream.codec.format, frame), write), encoder, stream);
     if (stream.failure != ZVX_OK) return;
   }
-  // A dropped frame interrupts the drain.
-  while (Collect(encoder.Drain(), encoder, stream) && std::ssize(stream.packets) <= streamCase.frames) {
-  }
+  Collect(encoder.Drain(), encoder, stream);
 }
 
 }  // namespace

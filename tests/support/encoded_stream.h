@@ -16,7 +16,7 @@ struct EncodedStream {
   zvxStatusCode initStatus = ZVX_OK;
   zvxStatusCode failure = ZVX_OK;  // what ended the coding early; a dropped frame does not
   zvxCodecConfig codec{};          // the settings in force
-  // In coding order. A frame that was answered ZVX_E_BUFFER_TOO_SMALL is one without bytes.
+  // In coding order. A frame that the encoder dropped is one without bytes.
   std::vector<Host::Packet> packets;
   Bytes bytes;  // of all packets
   Bytes dump;
