@@ -81,6 +81,12 @@ void CheckLimits(const Rates& rates, const zvxCodecConfig& codec) {
   }
 }
 
+// The smallest with which all rates fit 16-bit fields. Within the limits it fits the multiplier's own field.
+uint64_t FittingMultiplier(const Rates& rates) {
+  return DivideUp<uint64_t>(std::max({rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, 1u}),
+                            UINT16_MAX);
+}
+
 // The field for `value`: the nearest multiple of `multiplier` that it holds, but at least one, so that the value does
 // not become unset, and for a rate at most the highest that a level holds.
 uint16_t Scaled(uint64_t value, uint64_t multiplier, uint64_t limit = UINT64_MAX) {
@@ -145,11 +151,13 @@ uint64_t TwoFramesKB(const Rates& rates, const zvxCodecConfig& codec) {
   return codec.rateControlMethod == kRateControlConstantQp ? 0 : H265Enc::MinBufferKB(rates.target, codec.format);
 }
 
-// The multiplier that the encoder chooses for the rates, with the buffer at least two frames, also where the buffer is
-// its default, which is at least two frames too. Within the limits it fits the multiplier's own field.
+// The multiplier that the encoder chooses for the rates as zvxenc first sends them, in the steps in which each fits a
+// field, with the buffer at least two frames, also where the buffer is its default, which holds two frames too.
 uint64_t MultiplierInForce(const Rates& rates, const zvxCodecConfig& codec) {
-  return H265Enc::MultiplierFor(std::max<uint64_t>(
-      {rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, TwoFramesKB(rates, codec)}));
+  const uint64_t sent = FittingMultiplier(rates);
+  return H265Enc::MultiplierFor(
+      std::max({Coded(rates.target, sent), Coded(rates.maximum, sent), sent * Scaled(rates.bufferSize, sent),
+                sent * Scaled(rates.initialDelay, sent), TwoFramesKB(rates, codec)}));
 }
 
 // The least buffer of rate control, for the target as the steps of `multiplier` code it, raised to a whole step as the
@@ -198,11 +206,18 @@ void CheckHeldByTwoFrames(const Rates& rates, const zvxCodecConfig& codec) {
   }
 }
 
-// With a value up to this one, the multiplier that the value needs holds `rate`, and so does every smaller one. The
-// multipliers are tried upwards until one does not hold it: steps of 2 do not hold 99 kbps, though steps of 3 do.
-uint64_t LargestHolding(uint64_t rate) {
-  uint64_t multiplier = 1;
-  while (Holds(multiplier + 1, rate)) ++multiplier;
+// With a value up to this one, the multiplier that the value needs holds `rate`, and so does every smaller one down to
+// `least`, the steps that the other settings and two frames of the target call for; there is none where those do not
+// hold it. The multipliers are tried upwards until one does not hold it: steps of 2 do not hold 99 kbps, though steps
+// of 3 do. Each has to hold a buffer of two frames of the target as well.
+std::optional<uint64_t> LargestHolding(const RateSetting& rate, uint64_t least, const Rates& rates,
+                                       const zvxCodecConfig& codec) {
+  const auto holds = [&](uint64_t multiplier) {
+    return Holds(multiplier, rate.value) && TwoFramesInSteps(rates, multiplier, codec) <= H265Enc::kMaxLevelBufferKB;
+  };
+  if (!holds(least)) return std::nullopt;
+  uint64_t multiplier = least;
+  while (holds(multiplier + 1)) ++multiplier;
   return multiplier * UINT16_MAX;
 }
 
@@ -210,16 +225,19 @@ uint64_t LargestHolding(uint64_t rate) {
 uint64_t SmallestHeld(uint64_t multiplier) { return H265Enc::kRatePrecision * (multiplier / 2); }
 
 // What would hold `rate` beside `largest`, the value that set the multiplier: a smaller value of that setting, and a
-// larger rate, unless its two frames take more than any level's buffer.
+// larger rate, where the steps hold it and a buffer of its two frames.
 std::string SharedStepsAdvice(const RateSetting& rate, const RateSetting& largest, uint64_t multiplier,
                               const Rates& rates, const zvxCodecConfig& codec) {
-  std::string advice =
-      "it is held with " + largest.name + " up to " + std::to_string(LargestHolding(rate.value)) + " " + largest.unit;
-  const uint64_t smallest = SmallestHeld(multiplier);
-  if (TwoFramesKB(rate.With(rates, smallest), codec) <= H265Enc::kMaxLevelBufferKB) {
-    advice += ", and " + largest.Text() + " holds " + rate.name + " from " + std::to_string(smallest) + " kbps";
+  std::vector<std::string> advice;
+  const uint64_t least = MultiplierInForce(largest.With(rates, 0), codec);
+  if (const std::optional<uint64_t> holding = LargestHolding(rate, least, rates, codec)) {
+    advice.push_back("it is held with " + largest.name + " up to " + std::to_string(*holding) + " " + largest.unit);
   }
-  return advice;
+  if (const uint64_t smallest = SmallestHeld(multiplier); StepsHold(rate.With(rates, smallest), codec)) {
+    advice.push_back(largest.Text() + " holds " + rate.name + " from " + std::to_string(smallest) + " kbps");
+  }
+  if (advice.empty()) return "";
+  return ": " + advice.front() + (advice.size() > 1 ? ", and " + advice.back() : "");
 }
 
 // Refuses a rate that the steps of the multiplier in use would move by more than a hundredth. The largest value as the
@@ -230,8 +248,8 @@ void CheckRatesHeld(const Rates& rates, uint64_t multiplier, const zvxCodecConfi
   for (const RateSetting& rate : RatesToHold(rates, codec)) {
     if (Holds(multiplier, rate.value)) continue;
     throw Refusal(rate.Text() + " and " + largest.Text() + " share the encoder's 16-bit fields in steps of " +
-                  std::to_string(multiplier) + ", which would move " + rate.Text() +
-                  " by more than a hundredth: " + SharedStepsAdvice(rate, largest, multiplier, rates, codec));
+                  std::to_string(multiplier) + ", which would move " + rate.Text() + " by more than a hundredth" +
+                  SharedStepsAdvice(rate, largest, multiplier, rates, codec));
   }
 }
 
@@ -280,7 +298,7 @@ Settings SettingsOf(const Arguments& arguments, const VideoFormat& format) {
   settings.config.codec.format = FrameFormatOf(format);
   CheckLimits(arguments.rates, settings.config.codec);
   CheckHeldByTwoFrames(arguments.rates, settings.config.codec);
-  SetRates(arguments.rates, MultiplierInForce(arguments.rates, settings.config.codec), settings.config.codec);
+  SetRates(arguments.rates, FittingMultiplier(arguments.rates), settings.config.codec);
   settings.options = arguments.options;
   SetDumpName(arguments.recon, settings.dump);
   return settings;

@@ -210,6 +210,17 @@ TEST_F(Command, RefusesARateByItsCauseWithAdviceThatHolds) {
        "more than a hundredth: it is held with --max-rate up to 65535 kbps, and --max-rate 880000 holds --vbr from "
        "700 kbps",
        {"-i @in --vbr 1 --max-rate 65535", "-i @in --vbr 700 --max-rate 880000"}},
+      // Steps of 13 hold 440 kbps, but not a buffer of its two frames at this frame rate.
+      {"-i @raw --size 80x48 --fps 1/1000 --vbr 440 --max-rate 880000",
+       "--vbr 440 and --max-rate 880000 share the encoder's 16-bit fields in steps of 14, which would move --vbr 440 "
+       "by "
+       "more than a hundredth: it is held with --max-rate up to 131070 kbps",
+       {"-i @raw --size 80x48 --fps 1/1000 --vbr 440 --max-rate 131070"}},
+      // A lower maximum leaves the steps of 2 that the buffer sets.
+      {"-i @in --vbr 99 --max-rate 131071 --buffer 110000",
+       "--vbr 99 and --max-rate 131071 share the encoder's 16-bit fields in steps of 2, which would move --vbr 99 by "
+       "more than a hundredth: --max-rate 131071 holds --vbr from 100 kbps",
+       {"-i @in --vbr 100 --max-rate 131071 --buffer 110000"}},
       // Two frames fit every level's buffer as given, but not in the steps that the maximum rate calls for: rounded up
       // to a step of 3, they take 110,001 KB. The default buffer holds two frames as well.
       {"-i @raw --size 80x48 --fps 3/109999 --vbr 12 --max-rate 150000 --buffer 1",
@@ -241,9 +252,9 @@ TEST_F(Command, RefusesARateByItsCauseWithAdviceThatHolds) {
       {"-i @raw --size 80x48 --fps 1 --vbr 440000 --max-rate 880000",
        "--vbr 440000 at 1/1 frames a second, in the encoder's 16-bit fields 440006 in steps of 14 set by --max-rate "
        "880000, needs a buffer of two frames, 110002 KB, or 110012 KB in whole steps, and no level's buffer holds more "
-       "than 110000 KB: --vbr 439998 is held, and so is --max-rate 720895",
+       "than 110000 KB: --vbr 439998 is held, and so is --max-rate 720893",
        {"-i @raw --size 80x48 --fps 1 --vbr 439998 --max-rate 880000",
-        "-i @raw --size 80x48 --fps 1 --vbr 440000 --max-rate 720895"}},
+        "-i @raw --size 80x48 --fps 1 --vbr 440000 --max-rate 720893"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(std::string(c.arguments) + " -o @out"), kExitRefused) << c.arguments;
