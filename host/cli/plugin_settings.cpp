@@ -138,53 +138,86 @@ std::vector<RateSetting> RatesToHold(const Rates& rates, const zvxCodecConfig& c
   return held;
 }
 
-// zvxenc moves a rate by no more than a hundredth of it.
-bool Holds(uint64_t multiplier, uint64_t rate) {
-  return H265Enc::IsWithinAHundredth(rate, multiplier * Scaled(rate, multiplier, H265Enc::kMaxLevelKbps));
+// A rate as the steps of `multiplier` code it.
+uint64_t Coded(uint64_t rate, uint64_t multiplier) {
+  return multiplier * Scaled(rate, multiplier, H265Enc::kMaxLevelKbps);
 }
+
+// zvxenc moves a rate by no more than a hundredth of it.
+bool Holds(uint64_t multiplier, uint64_t rate) { return H265Enc::IsWithinAHundredth(rate, Coded(rate, multiplier)); }
 
 // The least buffer of rate control, which the encoder raises any other to.
 uint64_t TwoFramesKB(const Rates& rates, const zvxCodecConfig& codec) {
   return codec.rateControlMethod == kRateControlConstantQp ? 0 : H265Enc::MinBufferKB(rates.target, codec.format);
 }
 
-// The multiplier that the encoder chooses for the rates, with the buffer at least two frames.
+// The multiplier that the encoder chooses for the rates as zvxenc first sends them, in the steps in which each fits a
+// field, with the buffer at least two frames, also where the buffer is its default, which holds two frames too.
 uint64_t MultiplierInForce(const Rates& rates, const zvxCodecConfig& codec) {
-  return H265Enc::MultiplierFor(std::max<uint64_t>(
-      {rates.target, rates.maximum, rates.bufferSize, rates.initialDelay, TwoFramesKB(rates, codec)}));
+  const uint64_t sent = FittingMultiplier(rates);
+  return H265Enc::MultiplierFor(
+      std::max({Coded(rates.target, sent), Coded(rates.maximum, sent), sent * Scaled(rates.bufferSize, sent),
+                sent * Scaled(rates.initialDelay, sent), TwoFramesKB(rates, codec)}));
 }
 
-// The nearest value below `rate`, and not below `lowest`, that the steps hold with the other rates as given.
+// The least buffer of rate control, for the target as the steps of `multiplier` code it, raised to a whole step as the
+// encoder raises the buffer field.
+uint64_t TwoFramesInSteps(Rates rates, uint64_t multiplier, const zvxCodecConfig& codec) {
+  rates.target = static_cast<uint32_t>(Coded(rates.target, multiplier));
+  return AlignUp(TwoFramesKB(rates, codec), multiplier);
+}
+
+// Whether the steps that the rates call for hold each of them, and a buffer of two frames of the target.
+bool StepsHold(const Rates& rates, const zvxCodecConfig& codec) {
+  const uint64_t multiplier = MultiplierInForce(rates, codec);
+  return std::ranges::all_of(RatesToHold(rates, codec),
+                             [&](const RateSetting& rate) { return Holds(multiplier, rate.value); }) &&
+         TwoFramesInSteps(rates, multiplier, codec) <= H265Enc::kMaxLevelBufferKB;
+}
+
+// The nearest value below `rate`, and not below `lowest`, with which the steps hold the rates, the other ones as given.
 std::optional<uint64_t> HeldBelow(const RateSetting& rate, uint64_t lowest, const Rates& rates,
                                   const zvxCodecConfig& codec) {
   for (uint64_t value = rate.value; value-- > std::max<uint64_t>(lowest, 1);) {
-    if (Holds(MultiplierInForce(rate.With(rates, value), codec), value)) return value;
+    if (StepsHold(rate.With(rates, value), codec)) return value;
   }
   return std::nullopt;
+}
+
+// The least value that advice on `rate` may give: a maximum below the target would be raised to it.
+uint64_t LowestAdvised(const RateSetting& rate, const Rates& rates) {
+  return rate.field == &Rates::maximum ? rates.target : 1;
 }
 
 // The buffer holds two frames of the target at least, and no --buffer lowers the steps that they call for. Without
 // --buffer, the default buffer is such a buffer too.
 void CheckHeldByTwoFrames(const Rates& rates, const zvxCodecConfig& codec) {
   const uint64_t twoFrames = TwoFramesKB(rates, codec), multiplier = H265Enc::MultiplierFor(twoFrames);
+  // Where another setting calls for larger steps, the rates are judged with those, after the query.
+  if (MultiplierInForce(rates, codec) > multiplier) return;
   for (const RateSetting& rate : RatesToHold(rates, codec)) {
-    // A rate that calls for larger steps itself is judged with those, after the query.
-    if (H265Enc::MultiplierFor(rate.value) > multiplier || Holds(multiplier, rate.value)) continue;
+    if (Holds(multiplier, rate.value)) continue;
     const std::string cause = AtFrameRate(TargetRateName(codec) + " " + std::to_string(rates.target), codec.format) +
                               " needs a buffer of two frames, " + std::to_string(twoFrames) +
                               " KB, which the encoder's 16-bit fields hold in steps of " + std::to_string(multiplier) +
                               ", and those would move " + rate.Text() + " by more than a hundredth";
-    const std::optional<uint64_t> held =
-        HeldBelow(rate, rate.field == &Rates::maximum ? rates.target : 1, rates, codec);
+    const std::optional<uint64_t> held = HeldBelow(rate, LowestAdvised(rate, rates), rates, codec);
     throw Refusal(cause + (held ? ": " + rate.name + " " + std::to_string(*held) + " is held" : ""));
   }
 }
 
-// With a value up to this one, the multiplier that the value needs holds `rate`, and so does every smaller one. The
-// multipliers are tried upwards until one does not hold it: steps of 2 do not hold 99 kbps, though steps of 3 do.
-uint64_t LargestHolding(uint64_t rate) {
-  uint64_t multiplier = 1;
-  while (Holds(multiplier + 1, rate)) ++multiplier;
+// With a value up to this one, the multiplier that the value needs holds `rate`, and so does every smaller one down to
+// `least`, the steps that the other settings and two frames of the target call for; there is none where those do not
+// hold it. The multipliers are tried upwards until one does not hold it: steps of 2 do not hold 99 kbps, though steps
+// of 3 do. Each has to hold a buffer of two frames of the target as well.
+std::optional<uint64_t> LargestHolding(const RateSetting& rate, uint64_t least, const Rates& rates,
+                                       const zvxCodecConfig& codec) {
+  const auto holds = [&](uint64_t multiplier) {
+    return Holds(multiplier, rate.value) && TwoFramesInSteps(rates, multiplier, codec) <= H265Enc::kMaxLevelBufferKB;
+  };
+  if (!holds(least)) return std::nullopt;
+  uint64_t multiplier = least;
+  while (holds(multiplier + 1)) ++multiplier;
   return multiplier * UINT16_MAX;
 }
 
@@ -192,16 +225,19 @@ uint64_t LargestHolding(uint64_t rate) {
 uint64_t SmallestHeld(uint64_t multiplier) { return H265Enc::kRatePrecision * (multiplier / 2); }
 
 // What would hold `rate` beside `largest`, the value that set the multiplier: a smaller value of that setting, and a
-// larger rate, unless its two frames take more than any level's buffer.
+// larger rate, where the steps hold it and a buffer of its two frames.
 std::string SharedStepsAdvice(const RateSetting& rate, const RateSetting& largest, uint64_t multiplier,
                               const Rates& rates, const zvxCodecConfig& codec) {
-  std::string advice =
-      "it is held with " + largest.name + " up to " + std::to_string(LargestHolding(rate.value)) + " " + largest.unit;
-  const uint64_t smallest = SmallestHeld(multiplier);
-  if (TwoFramesKB(rate.With(rates, smallest), codec) <= H265Enc::kMaxLevelBufferKB) {
-    advice += ", and " + largest.Text() + " holds " + rate.name + " from " + std::to_string(smallest) + " kbps";
+  std::vector<std::string> advice;
+  const uint64_t least = MultiplierInForce(largest.With(rates, 0), codec);
+  if (const std::optional<uint64_t> holding = LargestHolding(rate, least, rates, codec)) {
+    advice.push_back("it is held with " + largest.name + " up to " + std::to_string(*holding) + " " + largest.unit);
   }
-  return advice;
+  if (const uint64_t smallest = SmallestHeld(multiplier); StepsHold(rate.With(rates, smallest), codec)) {
+    advice.push_back(largest.Text() + " holds " + rate.name + " from " + std::to_string(smallest) + " kbps");
+  }
+  if (advice.empty()) return "";
+  return ": " + advice.front() + (advice.size() > 1 ? ", and " + advice.back() : "");
 }
 
 // Refuses a rate that the steps of the multiplier in use would move by more than a hundredth. The largest value as the
@@ -212,9 +248,37 @@ void CheckRatesHeld(const Rates& rates, uint64_t multiplier, const zvxCodecConfi
   for (const RateSetting& rate : RatesToHold(rates, codec)) {
     if (Holds(multiplier, rate.value)) continue;
     throw Refusal(rate.Text() + " and " + largest.Text() + " share the encoder's 16-bit fields in steps of " +
-                  std::to_string(multiplier) + ", which would move " + rate.Text() +
-                  " by more than a hundredth: " + SharedStepsAdvice(rate, largest, multiplier, rates, codec));
+                  std::to_string(multiplier) + ", which would move " + rate.Text() + " by more than a hundredth" +
+                  SharedStepsAdvice(rate, largest, multiplier, rates, codec));
   }
+}
+
+// Refuses a target whose two frames, as the steps of the multiplier in use code the target and the buffer, exceed every
+// level's buffer, though they fit as given: the steps that a large rate calls for round the target up and the buffer to
+// a whole step. What holds is a lower target, and a lower value of the setting that sets the steps.
+void CheckTwoFramesInSteps(const Rates& rates, uint64_t multiplier, const zvxCodecConfig& codec) {
+  const uint64_t inSteps = TwoFramesInSteps(rates, multiplier, codec);
+  if (inSteps <= H265Enc::kMaxLevelBufferKB) return;
+  const std::array<RateSetting, 4> settings = RateSettings(rates, codec);
+  const RateSetting &target = settings[0], &largest = std::ranges::max(settings, {}, &RateSetting::value);
+  const uint64_t coded = Coded(rates.target, multiplier);
+  const uint64_t twoFrames = TwoFramesKB(target.With(rates, coded), codec);
+  std::string refusal = AtFrameRate(target.Text(), codec.format) + ", in the encoder's 16-bit fields " +
+                        (coded != target.value ? std::to_string(coded) + " " : "") + "in steps of " +
+                        std::to_string(multiplier) + " set by " + largest.Text() + ", needs a buffer of two frames, " +
+                        std::to_string(twoFrames) + " KB" +
+                        (inSteps != twoFrames ? ", or " + std::to_string(inSteps) + " KB in whole steps" : "") +
+                        ", and no level's buffer holds more than " + std::to_string(H265Enc::kMaxLevelBufferKB) + " KB";
+  std::vector<RateSetting> advised = {target};
+  if (largest.field != target.field) advised.push_back(largest);
+  std::vector<std::string> held;
+  for (const RateSetting& rate : advised) {
+    const std::optional<uint64_t> value = HeldBelow(rate, LowestAdvised(rate, rates), rates, codec);
+    if (value) held.push_back(rate.name + " " + std::to_string(*value));
+  }
+  if (!held.empty()) refusal += ": " + held.front() + " is held";
+  if (held.size() > 1) refusal += ", and so is " + held.back();
+  throw Refusal(refusal);
 }
 
 void SetDumpName(const std::string& file, zvxExtDumpFileNames& dump) try {
@@ -374,13 +438,16 @@ std::vector<std::string> StartEncoder(Encoder& encoder, const Arguments& argumen
     return encoder.Raw().Query(asked.Linked(), checked.Linked());
   };
   zvxStatusCode status = query();
-  // The encoder chooses the multiplier itself, and truncates the rates to it. Rounded to its choice, they stay.
-  if (const uint64_t chosen = H265Enc::RateMultiplier(checked.config.codec);
+  // The encoder chooses the multiplier itself, and truncates the rates to it. Rounded to its choice, they stay. Without
+  // --buffer, Query sees no buffer, but the default one that Init sets holds two frames, whose steps it then takes.
+  if (const uint64_t chosen = std::max(H265Enc::RateMultiplier(checked.config.codec),
+                                       H265Enc::MultiplierFor(TwoFramesKB(arguments.rates, asked.config.codec)));
       chosen != H265Enc::RateMultiplier(asked.config.codec)) {
     SetRates(arguments.rates, chosen, asked.config.codec);
     status = query();
   }
   CheckRatesHeld(arguments.rates, H265Enc::RateMultiplier(asked.config.codec), asked.config.codec);
+  CheckTwoFramesInSteps(arguments.rates, H265Enc::RateMultiplier(asked.config.codec), asked.config.codec);
   CheckBitsPerFrame(checked);
   if (status >= ZVX_OK) status = encoder.Init(*asked.Linked());
   const std::vector<Field> given = FieldsAsked(asked, arguments.rates);

@@ -210,6 +210,51 @@ TEST_F(Command, RefusesARateByItsCauseWithAdviceThatHolds) {
        "more than a hundredth: it is held with --max-rate up to 65535 kbps, and --max-rate 880000 holds --vbr from "
        "700 kbps",
        {"-i @in --vbr 1 --max-rate 65535", "-i @in --vbr 700 --max-rate 880000"}},
+      // Steps of 13 hold 440 kbps, but not a buffer of its two frames at this frame rate.
+      {"-i @raw --size 80x48 --fps 1/1000 --vbr 440 --max-rate 880000",
+       "--vbr 440 and --max-rate 880000 share the encoder's 16-bit fields in steps of 14, which would move --vbr 440 "
+       "by "
+       "more than a hundredth: it is held with --max-rate up to 131070 kbps",
+       {"-i @raw --size 80x48 --fps 1/1000 --vbr 440 --max-rate 131070"}},
+      // A lower maximum leaves the steps of 2 that the buffer sets.
+      {"-i @in --vbr 99 --max-rate 131071 --buffer 110000",
+       "--vbr 99 and --max-rate 131071 share the encoder's 16-bit fields in steps of 2, which would move --vbr 99 by "
+       "more than a hundredth: --max-rate 131071 holds --vbr from 100 kbps",
+       {"-i @in --vbr 100 --max-rate 131071 --buffer 110000"}},
+      // Two frames fit every level's buffer as given, but not in the steps that the maximum rate calls for: rounded up
+      // to a step of 3, they take 110,001 KB. The default buffer holds two frames as well.
+      {"-i @raw --size 80x48 --fps 3/109999 --vbr 12 --max-rate 150000 --buffer 1",
+       "--vbr 12 at 3/109999 frames a second, in the encoder's 16-bit fields in steps of 3 set by --max-rate 150000, "
+       "needs a buffer of two frames, 109999 KB, or 110001 KB in whole steps, and no level's buffer holds more than "
+       "110000 KB: --vbr 9 is held, and so is --max-rate 131071",
+       {"-i @raw --size 80x48 --fps 3/109999 --vbr 9 --max-rate 150000 --buffer 1",
+        "-i @raw --size 80x48 --fps 3/109999 --vbr 12 --max-rate 131071 --buffer 1"}},
+      {"-i @raw --size 80x48 --fps 3/109999 --vbr 12 --max-rate 150000",
+       "--vbr 12 at 3/109999 frames a second, in the encoder's 16-bit fields in steps of 3 set by --max-rate 150000, "
+       "needs a buffer of two frames, 109999 KB, or 110001 KB in whole steps, and no level's buffer holds more than "
+       "110000 KB: --vbr 9 is held, and so is --max-rate 131071",
+       {"-i @raw --size 80x48 --fps 3/109999 --vbr 9 --max-rate 150000",
+        "-i @raw --size 80x48 --fps 3/109999 --vbr 12 --max-rate 131071"}},
+      // The steps round the target up, from two frames of 110,000 KB to 110,250.
+      {"-i @raw --size 80x48 --fps 1/1000 --vbr 440 --max-rate 150000",
+       "--vbr 440 at 1/1000 frames a second, in the encoder's 16-bit fields 441 in steps of 3 set by --max-rate "
+       "150000, needs a buffer of two frames, 110250 KB, and no level's buffer holds more than 110000 KB: --vbr 439 is "
+       "held, and so is --max-rate 131071",
+       {"-i @raw --size 80x48 --fps 1/1000 --vbr 439 --max-rate 150000",
+        "-i @raw --size 80x48 --fps 1/1000 --vbr 440 --max-rate 131071"}},
+      // The target sets the steps itself. Beside it, no lower maximum takes the steps below 7, but steps of 11 code
+      // 440,000 exactly.
+      {"-i @raw --size 80x48 --fps 1 --cbr 440000",
+       "--cbr 440000 at 1/1 frames a second, in the encoder's 16-bit fields 439999 in steps of 7 set by --cbr 440000, "
+       "needs a buffer of two frames, 110000 KB, or 110005 KB in whole steps, and no level's buffer holds more than "
+       "110000 KB: --cbr 439995 is held",
+       {"-i @raw --size 80x48 --fps 1 --cbr 439995"}},
+      {"-i @raw --size 80x48 --fps 1 --vbr 440000 --max-rate 880000",
+       "--vbr 440000 at 1/1 frames a second, in the encoder's 16-bit fields 440006 in steps of 14 set by --max-rate "
+       "880000, needs a buffer of two frames, 110002 KB, or 110012 KB in whole steps, and no level's buffer holds more "
+       "than 110000 KB: --vbr 439998 is held, and so is --max-rate 720893",
+       {"-i @raw --size 80x48 --fps 1 --vbr 439998 --max-rate 880000",
+        "-i @raw --size 80x48 --fps 1 --vbr 440000 --max-rate 720893"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(std::string(c.arguments) + " -o @out"), kExitRefused) << c.arguments;
@@ -238,6 +283,7 @@ TEST_F(Command, RefusesToWriteOverItsOwnFiles) {
 }
 
 TEST_F(Command, ReportsCorrectedSettings) {
+  Put("slow", Y4mFile(clip_, 1, "F1:1000"));
   const std::pair<std::string, const char*> cases[] = {
       {"--refs 9 --ref-dist 12 --slices 2 --set Sao=on --level 1",
        "zvxenc: corrected --ref-dist from 12 to 8\n"
@@ -265,9 +311,12 @@ TEST_F(Command, ReportsCorrectedSettings) {
       // A delay is raised to the frame of 33,333 bits that rate control starts with, in whole KB at the multiplier.
       {"--cbr 1000 --delay 1", "zvxenc: corrected --delay from 1 to 5\n"},
       {"--cbr 1000 --buffer 100000 --delay 1", "zvxenc: corrected --delay from 1 to 6\n"},
+      // The default buffer of two frames, 75,250 KB, takes steps of 2, in which the target is coded as well.
+      {"-i @slow --cbr 301", "zvxenc: rounded --cbr from 301 to 302 for the encoder's 16-bit fields, in steps of 2\n"},
   };
   for (const auto& [arguments, corrections] : cases) {
-    ASSERT_EQ(Run("-i @in -o @out --frames 1 " + arguments), kExitSuccess) << arguments << "\n" << log_;
+    const std::string input = arguments.starts_with("-i ") ? "" : "-i @in ";
+    ASSERT_EQ(Run(input + arguments + " -o @out --frames 1"), kExitSuccess) << arguments << "\n" << log_;
     EXPECT_TRUE(log_.starts_with(std::string(corrections) + "1 frame, ")) << log_;
   }
 }
