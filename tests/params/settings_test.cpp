@@ -54,6 +54,10 @@ TEST(Init, Statuses) {
        ZVX_W_CONFIG_CORRECTED},
       {"two frames that need a multiplier that the rate does not fit",
        HOST(h.SetFrameRate(1, 140000); h.SetRate(kRateControlCbr, 3)), kInvalid},
+      // One frame is 36,667 KB, which the steps of 2 that the default buffer needs raise to 36,668.
+      {"a delay that the default buffer's steps round up",
+       HOST(h.SetSize(80, 48); h.SetFrameRate(3, 109999); h.SetRate(kRateControlCbr, 8); h.codec.initialDelayKB = 1),
+       ZVX_W_CONFIG_CORRECTED},
       // The two frames, rounded up to the steps of the multiplier that the rates need, exceed 110,000 KB.
       {"two frames that the steps of the multiplier lift above every level's buffer",
        HOST(h.SetSize(64, 64); h.SetFrameRate(1, 1); h.SetRate(kRateControlCbr, 62857); h.codec.rateMultiplier = 7),

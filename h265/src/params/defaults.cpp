@@ -46,8 +46,10 @@ zvxStatusCode CompleteBufferSize(zvxCodecConfig& codec, int log2CtuSize) {
   Findings unused;
   WriteRates(rates, codec, unused);
   const Rates written = ScaledRates(codec);
-  const bool keepsRates =
-      written.target == rates.target && written.maximum == rates.maximum && written.initialDelay == rates.initialDelay;
+  // The host's rates stay exact. The delay, at least one frame by now, may move within the steps, which at the
+  // multiplier of a buffer that large is far less than a hundredth.
+  const bool keepsRates = written.target == rates.target && written.maximum == rates.maximum &&
+                          IsWithinAHundredth(rates.initialDelay, written.initialDelay);
   return keepsRates ? ZVX_OK : ZVX_E_INVALID_CONFIG;
 }
 
