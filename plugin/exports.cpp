@@ -31,7 +31,13 @@ ZVX_EXPORT zvxStatusCode CreatePlugin(zvxPluginId id, zvxPluginTable* out) try {
   return ZVX_E_FAILED;
 }
 
-ZVX_EXPORT ZVXPlugin* zvxCreateEncoderPlugin() { return new (std::nothrow) ZVXHEVCEncoderPlugin; }
+// Null where memory runs out, for the object or for the room that it keeps for its answers.
+ZVX_EXPORT ZVXPlugin* zvxCreateEncoderPlugin() try {
+  auto plugin = std::make_unique<ZVXHEVCEncoderPlugin>();
+  return plugin.release();  // the host's Release deletes it
+} catch (...) {
+  return nullptr;
+}
 
 static_assert(std::is_same_v<decltype(CreatePlugin), zvxCreatePluginFunction>);
 static_assert(std::is_same_v<decltype(zvxCreateEncoderPlugin), zvxCreateEncoderPluginFunction>);

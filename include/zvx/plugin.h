@@ -109,6 +109,7 @@ class ZVXEncoderPlugin : public ZVXCodecPlugin {
   ~ZVXEncoderPlugin() = default;
 };
 
-// The types of the library's two exports, "CreatePlugin" and "zvxCreateEncoderPlugin".
+// The types of the library's two exports, "CreatePlugin" and "zvxCreateEncoderPlugin". Where memory runs short, the
+// first answers ZVX_E_OUT_OF_MEMORY and the second null.
 using zvxCreatePluginFunction = zvxStatusCode(zvxPluginId id, zvxPluginTable* out);
 using zvxCreateEncoderPluginFunction = ZVXPlugin*();

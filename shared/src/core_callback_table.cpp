@@ -120,9 +120,15 @@ zvxStatusCode CoreTable_MapOpaqueSurfaces(void* context, uint32_t count, uint32_
     request.type = static_cast<uint16_t>(type);
     request.minimumCount = request.suggestedCount = static_cast<uint16_t>(count);
     zvxFrameResponse response{};
-    const zvxStatusCode status = core.AllocOpaqueFrames(&request, &response, surfaces, count);
-    if (status == ZVX_OK) core.AddOpaqueMapping(response);
-    return status;
+    if (zvxStatusCode status = core.AllocOpaqueFrames(&request, &response, surfaces, count)) return status;
+    // Frames without their mapping could never be unmapped, and their surfaces could never be mapped again.
+    try {
+      core.AddOpaqueMapping(response);
+    } catch (...) {
+      core.FreeFrames(&response, kSearchJoinedCores);
+      throw;
+    }
+    return ZVX_OK;
   });
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/one_processor.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/video_memory.h"
+#include "zvx/plugin.h"
 
 namespace {
 
@@ -215,6 +216,107 @@ TEST_P(FailingAllocation, OnceGivesAStatusAndTheStreamGoesOn) { Walk(Shortage::k
 TEST_P(FailingAllocation, ForGoodStillLetsTheEncoderClose) { Walk(Shortage::kForGood); }
 
 INSTANTIATE_TEST_SUITE_P(, FailingAllocation, testing::ValuesIn(kLives));
+
+// Each export made to fail each of its allocations in turn, until the failing index is past its last: it answers that
+// memory ran out, and keeps nothing; an exception would end the host's process.
+class Exports : public testing::TestWithParam<Shortage> {
+ protected:
+  // `create` answers the export's status, and closes a plug-in that it made.
+  template <typename Create>
+  void Walk(Create create) {
+    int64_t index = 0;
+    for (bool reached = true; reached && !HasFailure(); ++index) {
+      SCOPED_TRACE(index);
+      const int64_t blocksBefore = FailingHeap::LiveBlocks();
+      zvxStatusCode answer = ZVX_E_FAILED;
+      {
+        const FailingHeap heap(index, GetParam());
+        try {
+          answer = create();
+        } catch (...) {
+          ADD_FAILURE() << "an exception left the library";
+        }
+        reached = FailingHeap::HasFailed();
+      }
+      EXPECT_EQ(answer, reached ? ZVX_E_OUT_OF_MEMORY : ZVX_OK);
+      if (!HasFailure()) {  // which has allocated its message
+        EXPECT_EQ(FailingHeap::LiveBlocks(), blocksBefore);
+      }
+    }
+    EXPECT_GT(index, 1) << "no allocation failed";
+  }
+
+  const Kelp::Library library_ = Kelp::Library::Load(kLibrary);
+  zvxCreatePluginFunction* const createPlugin_ = library_.Symbol<zvxCreatePluginFunction*>("CreatePlugin");
+  zvxCreateEncoderPluginFunction* const createEncoderPlugin_ =
+      library_.Symbol<zvxCreateEncoderPluginFunction*>("zvxCreateEncoderPlugin");
+};
+
+TEST_P(Exports, CreatePluginAnswersOutOfMemory) {
+  Walk([this] {
+    zvxPluginTable table{};
+    const zvxStatusCode answer = FailingHeap::Expose([&] { return createPlugin_(kHevcEncoderPluginId, &table); });
+    if (answer == ZVX_OK) {
+      EXPECT_EQ(table.ClosePlugin(table.plugin), ZVX_OK);
+    }
+    return answer;
+  });
+}
+
+TEST_P(Exports, ZvxCreateEncoderPluginAnswersNull) {
+  Walk([this] {
+    ZVXPlugin* const plugin = FailingHeap::Expose([&] { return createEncoderPlugin_(); });
+    if (!plugin) return ZVX_E_OUT_OF_MEMORY;
+    plugin->Release();
+    return ZVX_OK;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(, Exports, testing::Values(Shortage::kOnce, Shortage::kForGood),
+                         [](const testing::TestParamInfo<Shortage>& param) {
+                           return param.param == Shortage::kOnce ? "Once" : "ForGood";
+                         });
+
+// The host's core maps opaque surfaces for the plug-ins of its session. A mapping that memory fails keeps nothing, so
+// that the surfaces are mapped afresh, and unmapped, as if it had not been.
+TEST(OpaqueSurfaces, AMappingThatRunsOutOfMemoryKeepsNothing) {
+  std::array<zvxSurface, 3> surfaces{};
+  for (zvxSurface& surface : surfaces) {
+    surface.format.fourCC = kFourCCNv12;
+    surface.format.width = 32;
+    surface.format.height = 16;
+    surface.format.chromaFormat = kChromaFormat420;
+  }
+  std::array<zvxSurface*, 3> named = {&surfaces[0], &surfaces[1], &surfaces[2]};
+  int64_t index = 0;
+  for (bool reached = true; reached && !HasFailure(); ++index) {
+    SCOPED_TRACE(index);
+    const int64_t blocksBefore = FailingHeap::LiveBlocks();
+    {
+      const Host::Session session(kLibrary, 1);
+      const zvxCoreCallbackTable& table = *session.Callbacks();
+      const auto map = [&](auto entry) {
+        return entry(table.context, named.size(), kMemoryOpaque | kMemorySystem, named.data());
+      };
+      zvxStatusCode mapped = ZVX_OK;
+      {
+        const FailingHeap heap(index, Shortage::kOnce);
+        mapped = FailingHeap::Expose([&] { return map(table.MapOpaqueSurfaces); });
+        reached = FailingHeap::HasFailed();
+      }
+      if (mapped != ZVX_OK) {
+        EXPECT_EQ(map(table.MapOpaqueSurfaces), ZVX_OK) << "after " << mapped;
+      }
+      EXPECT_EQ(map(table.UnmapOpaqueSurfaces), ZVX_OK);
+      zvxSurface* internal = nullptr;
+      EXPECT_EQ(table.GetInternalSurface(table.context, named[0], &internal), ZVX_E_BAD_HANDLE) << "still mapped";
+    }
+    if (!HasFailure()) {
+      EXPECT_EQ(FailingHeap::LiveBlocks(), blocksBefore);
+    }
+  }
+  EXPECT_GT(index, 1) << "no allocation failed";
+}
 
 // The plug-in's ExecuteTask keeps a failure in room taken beforehand, as no status could tell that keeping it failed.
 TEST(AnsweredFailures, AnswerWithoutAllocating) {
