@@ -25,13 +25,16 @@ class HandleHistory {
   zvxSyncHandle Draw(uint32_t taskIndex);
 
   // The handle's task failed and its object, whose latest drawing it is, has been freed. `unanswered` is the failure
-  // when no wait has answered it. Once its number has come round again the record is another task's, and stays so.
+  // when no wait has answered it; it is kept to be answered only while the handle is among the recent drawings, which
+  // count from its drawing, not from the free. Once its number has come round again the record is another task's, and
+  // stays so.
   void RecordFreedFailure(zvxSyncHandle handle, std::optional<zvxStatusCode> unanswered);
 
   // For a handle that does not name its object's present task: ZVX_OK when its task succeeded; a failure that no wait
   // had answered; otherwise ZVX_E_BAD_HANDLE, for a freed failure and for a handle that was never drawn: a job number
-  // not drawn, or drawn for another object among the recent drawings. An older forged handle answers as the task that
-  // drew its number.
+  // not drawn, or drawn for another object among the recent drawings. An older forged handle answers ZVX_E_BAD_HANDLE
+  // where the task that drew its number failed and was freed, and ZVX_OK otherwise, also while that task holds its
+  // object.
   zvxStatusCode AnswerOf(zvxSyncHandle handle) const;
   // The same, and a failure that no wait had answered is used up: the handle answers ZVX_E_BAD_HANDLE from then on.
   zvxStatusCode TakeAnswerOf(zvxSyncHandle handle);

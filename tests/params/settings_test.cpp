@@ -1,6 +1,7 @@
 #include "h265/src/params/settings.h"
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "h265/src/params/config_fields.h"
@@ -208,7 +209,17 @@ class Reset : public testing::Test {
     host.codec.gopRefDistance = 4;
     host.codec.gopSize = 32;
     host.options.Rdoq = host.options.Deblocking = kOptionOff;
-    current_ = Initialised(host).settings;
+    Start(host);
+  }
+
+  void Start(const Host& host) { current_ = Initialised(host).settings; }
+
+  void ExpectValues(std::span<const ValueCase> cases) const {
+    for (const ValueCase& c : cases) {
+      EncoderSettings next;
+      EXPECT_EQ(Run(c.ask, next), ZVX_OK) << c.name;
+      EXPECT_EQ(c.read(next.config.codec, next.options), c.expected) << c.name;
+    }
   }
 
   zvxStatusCode Run(void (*ask)(Host&), EncoderSettings& next) const {
@@ -263,11 +274,24 @@ TEST_F(Reset, InheritsWhatIsUnset) {
        READ(c.qpI, c.qpP, c.bufferSizeKB), {31, 0, 10000}},
   };
   // clang-format on
-  for (const ValueCase& c : cases) {
-    EncoderSettings next;
-    EXPECT_EQ(Run(c.ask, next), ZVX_OK) << c.name;
-    EXPECT_EQ(c.read(next.config.codec, next.options), c.expected) << c.name;
-  }
+  ExpectValues(cases);
+}
+
+// A QP of 0 is unset only where the stream in force has QPs too; coming from a rate, it is QP 0 ("no rates as QPs").
+TEST_F(Reset, KeepsEachQpLeftAt0WhereItStaysAtConstantQp) {
+  Host qps;
+  qps.codec.qpI = 20;
+  qps.codec.qpP = 25;
+  qps.codec.qpB = 30;
+  Start(qps);
+  // clang-format off
+  const ValueCase cases[] = {
+      {"the method unset", HOST(h.codec.qpP = 40), READ(c.qpI, c.qpP, c.qpB), {20, 40, 30}},
+      {"the method set", HOST(h.codec.rateControlMethod = kRateControlConstantQp; h.codec.qpI = 51),
+       READ(c.qpI, c.qpP, c.qpB), {51, 25, 30}},
+  };
+  // clang-format on
+  ExpectValues(cases);
 }
 
 // Reset with the record that Init was given, or with the parameters in force, changes nothing that Init set aside.
